@@ -1,0 +1,54 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/runtime/FFmpegApi.h"
+#include "engine/runtime/FFmpegLoader.h"
+#include "platform/VersionInfo.h"
+
+namespace {
+
+void PrintHelp()
+{
+    std::printf("vekrip %s - DVD ripper and video converter\n\n"
+                "usage: vekrip COMMAND [ARGS]\n\n"
+                "commands:\n"
+                "  help       this text\n"
+                "  version    the program's version\n"
+                "  libs       load the media libraries and report their versions\n",
+                VEK_VERSION_TEXT);
+}
+
+int Libs()
+{
+    vek::TFFmpegLoader& loader = vek::FFmpegLoader();
+    if (!loader.Load(vek::ConverterLibSet)) {
+        std::fprintf(stderr, "%s\n", loader.LastError().c_str());
+        return 1;
+    }
+    auto v = [](unsigned x) { return std::to_string(x >> 16) + "." + std::to_string((x >> 8) & 0xff) + "." + std::to_string(x & 0xff); };
+    std::printf("avcodec %s\navformat %s\navfilter %s\navutil %s\nswscale %s\nswresample %s\n",
+                v(ff::avcodec_version()).c_str(), v(ff::avformat_version()).c_str(), v(ff::avfilter_version()).c_str(),
+                v(ff::avutil_version()).c_str(), v(ff::swscale_version()).c_str(), v(ff::swresample_version()).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string cmd = argc > 1 ? argv[1] : "help";
+    if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+        PrintHelp();
+        return 0;
+    }
+    if (cmd == "version" || cmd == "--version") {
+        std::printf("%s\n", VEK_VERSION_TEXT);
+        return 0;
+    }
+    if (cmd == "libs") {
+        return Libs();
+    }
+    std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
+    return 2;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The process-wide binding table: one typed entry point per media-library function the
+// project calls. The libraries are never linked; TFFmpegLoader fills these pointers with
+// dlsym, so a missing library or function is a reported failure, not a failed start.
+// Call them as ff::name(...). To use a new function, add it to its library's list below.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavformat/avio.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/avstring.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+#include <libavutil/parseutils.h>
+#include <libavutil/pixdesc.h>
+#include <libavutil/samplefmt.h>
+#include <libavutil/time.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+#include <cstdarg>
+#include <cstdio>
+
+#define SDL_MAIN_HANDLED
+#include <SDL2/SDL.h>
+
+// clang-format off
+#define VEK_FF_AVCODEC(X) \
+    X(avcodec_version) \
+    X(avcodec_alloc_context3) \
+    X(avcodec_free_context) \
+    X(avcodec_find_decoder) \
+    X(avcodec_find_encoder) \
+    X(avcodec_find_decoder_by_name) \
+    X(avcodec_find_encoder_by_name) \
+    X(avcodec_get_class) \
+    X(avcodec_descriptor_get) \
+    X(avcodec_get_name) \
+    X(av_packet_alloc) \
+    X(av_packet_free) \
+    X(av_packet_unref)
+
+// avdevice keeps its row but is in no set: nothing of it is called.
+#define VEK_FF_AVDEVICE(X)
+
+#define VEK_FF_AVFILTER(X) \
+    X(avfilter_version) \
+    X(avfilter_get_by_name)
+
+#define VEK_FF_AVFORMAT(X) \
+    X(avformat_version) \
+    X(avformat_alloc_context) \
+    X(avformat_free_context) \
+    X(avformat_get_class) \
+    X(avformat_open_input) \
+    X(avformat_close_input) \
+    X(avformat_find_stream_info) \
+    X(av_read_frame) \
+    X(avio_alloc_context) \
+    X(avio_context_free) \
+    X(avio_open) \
+    X(avio_closep)
+
+#define VEK_FF_AVUTIL(X) \
+    X(avutil_version) \
+    X(av_log) \
+    X(av_log_set_callback) \
+    X(av_log_set_level) \
+    X(av_log_get_level) \
+    X(av_malloc) \
+    X(av_mallocz) \
+    X(av_free) \
+    X(av_freep) \
+    X(av_opt_find) \
+    X(av_opt_set) \
+    X(av_opt_get) \
+    X(av_dict_get) \
+    X(av_dict_set) \
+    X(av_dict_free) \
+    X(av_reduce) \
+    X(av_rescale_q) \
+    X(av_strerror) \
+    X(av_get_pix_fmt) \
+    X(av_get_pix_fmt_name) \
+    X(av_image_get_buffer_size) \
+    X(av_image_fill_arrays) \
+    X(av_get_media_type_string) \
+    X(av_frame_alloc) \
+    X(av_frame_free)
+
+#define VEK_FF_SWSCALE(X) \
+    X(swscale_version) \
+    X(sws_getContext) \
+    X(sws_getCachedContext) \
+    X(sws_freeContext) \
+    X(sws_scale) \
+    X(sws_get_class)
+
+#define VEK_FF_SWRESAMPLE(X) \
+    X(swresample_version)
+
+// The C runtime row: the file and text functions shared with the media libraries.
+#define VEK_FF_LIBC(X) \
+    X(fopen) \
+    X(fclose) \
+    X(fread) \
+    X(fwrite) \
+    X(fseek) \
+    X(ftell) \
+    X(vsnprintf)
+
+#define VEK_FF_SDL(X) \
+    X(SDL_Init) \
+    X(SDL_Quit) \
+    X(SDL_GetError) \
+    X(SDL_GetVersion)
+
+// Data symbols (none of the current libraries' are needed; the row type supports them).
+#define VEK_FF_NO_VARIABLES(X)
+// clang-format on
+
+#define VEK_FF_ALL(X) \
+    VEK_FF_AVCODEC(X) VEK_FF_AVDEVICE(X) VEK_FF_AVFILTER(X) VEK_FF_AVFORMAT(X) \
+    VEK_FF_AVUTIL(X) VEK_FF_SWSCALE(X) VEK_FF_SWRESAMPLE(X) VEK_FF_LIBC(X) VEK_FF_SDL(X)
+
+namespace ff {
+#define VEK_FF_DECLARE(name) inline decltype(&::name) name = nullptr;
+VEK_FF_ALL(VEK_FF_DECLARE)
+#undef VEK_FF_DECLARE
+} // namespace ff

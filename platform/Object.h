@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vek {
+
+// Common root of everything that can be the sender of an event.
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+} // namespace vek
