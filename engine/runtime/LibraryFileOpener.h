@@ -1,0 +1,47 @@
+#pragma once
+// The one way the engine, the probe and the player hand a file name to the media libraries.
+// Ordinary names (and protocol addresses) are opened by the libraries themselves; the
+// "unicode:utf8:" form and registered custom inputs (the DVD plug-in's "opendvd:") are
+// served through a custom AVIOContext owned here. Thread-safe.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/runtime/FFmpegApi.h"
+
+namespace vek {
+
+// A byte stream behind a custom input: what a custom AVIOContext reads from.
+class TCustomStream {
+public:
+    virtual ~TCustomStream() = default;
+    // Bytes read, 0 at the end, or a negative AVERROR code.
+    virtual int Read(std::uint8_t* buffer, int size) = 0;
+    // Bytes written or a negative AVERROR code (read-only streams return AVERROR(EBADF)).
+    virtual int Write(const std::uint8_t* buffer, int size) = 0;
+    // whence: SEEK_SET, SEEK_CUR, SEEK_END or AVSEEK_SIZE. New position / size, or < 0.
+    virtual std::int64_t Seek(std::int64_t offset, int whence) = 0;
+};
+
+// Opens the stream for a library name that starts with a registered prefix.
+// flags: AVIO_FLAG_READ / AVIO_FLAG_WRITE / AVIO_FLAG_READ_WRITE. On failure returns nullptr
+// and sets *error to a negative AVERROR code.
+using TCustomStreamFactory =
+    std::function<std::unique_ptr<TCustomStream>(const std::string& libraryName, int flags, int* error)>;
+
+// Registers (or replaces) the input served for names beginning with prefix ("opendvd:").
+void RegisterCustomInput(const std::string& prefix, TCustomStreamFactory factory);
+void UnregisterCustomInput(const std::string& prefix);
+
+// avformat_open_input through the helper. On success *ctx owns whatever custom I/O it needs;
+// close it only with CloseLibraryInput. Returns 0 or a negative AVERROR code.
+int OpenLibraryInput(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* format,
+                     AVDictionary** options);
+void CloseLibraryInput(AVFormatContext** ctx);
+
+// avio_open through the helper (for outputs). Close only with CloseLibraryOutput.
+int OpenLibraryOutput(AVIOContext** pb, const std::string& libraryName, int flags);
+void CloseLibraryOutput(AVIOContext** pb);
+
+} // namespace vek
