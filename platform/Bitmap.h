@@ -12,7 +12,8 @@ public:
     TBitmap() = default;
     TBitmap(int width, int height) { SetSize(width, height); }
 
-    // Resizes; the contents become black. Negative sizes count as 0.
+    // Resizes; the contents become black. Negative sizes count as 0. A width whose row would
+    // not fit an int throws std::length_error (and the bitmap keeps its old size).
     void SetSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -6,17 +6,40 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <locale.h>
+
 namespace vek {
+
+namespace {
+// what() is a C string: a NUL inside the text would cut the message short.
+std::string MessageText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return out;
+}
+
+EConvertError NotAnInteger(const std::string& text)
+{
+    return EConvertError("'" + MessageText(text) + "' is not a valid integer value");
+}
+} // namespace
 
 std::int64_t StrToInt64(const std::string& text)
 {
-    auto fail = [&]() -> EConvertError { return EConvertError("'" + text + "' is not a valid integer value"); };
+    auto fail = [&]() { return NotAnInteger(text); };
     if (text.empty() || text.find('\0') != std::string::npos) {
         throw fail();
     }
-    std::string t = text;
+    const std::string& t = text;
     bool negative = false;
-    size_t pos = 0;
+    // Leading blanks are skipped, trailing ones are not: the platform's Val did the same.
+    size_t pos = t.find_first_not_of(' ');
+    if (pos == std::string::npos) {
+        throw fail();
+    }
     if (t[pos] == '+' || t[pos] == '-') {
         negative = t[pos] == '-';
         ++pos;
@@ -56,7 +79,7 @@ int StrToInt(const std::string& text)
 {
     const std::int64_t v = StrToInt64(text);
     if (v < INT_MIN || v > INT_MAX) {
-        throw EConvertError("'" + text + "' is not a valid integer value");
+        throw NotAnInteger(text);
     }
     return static_cast<int>(v);
 }
@@ -64,7 +87,7 @@ int StrToInt(const std::string& text)
 double StrToFloat(const std::string& text)
 {
     auto fail = [&]() -> EConvertError {
-        return EConvertError("'" + text + "' is not a valid floating point value");
+        return EConvertError("'" + MessageText(text) + "' is not a valid floating point value");
     };
     // Blanks around the number are tolerated, as the platform's conversion did.
     const size_t b = text.find_first_not_of(" \t");
@@ -78,10 +101,14 @@ double StrToFloat(const std::string& text)
             throw fail();
         }
     }
+    // Always '.' as the decimal point, whatever locale the window toolkit has set.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
     errno = 0;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) {
+    const double v = cLocale ? strtod_l(t.c_str(), &end, cLocale) : std::strtod(t.c_str(), &end);
+    // Too small to represent reads as (nearly) zero; too large is an error.
+    const bool overflow = errno == ERANGE && std::fabs(v) > 1.0;
+    if (end != t.c_str() + t.size() || overflow || !std::isfinite(v)) {
         throw fail();
     }
     return v;

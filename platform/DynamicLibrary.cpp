@@ -33,6 +33,11 @@ TDynamicLibrary& TDynamicLibrary::operator=(TDynamicLibrary&& other) noexcept
 bool TDynamicLibrary::Open(const std::string& fileName)
 {
     Close();
+    if (fileName.empty()) {
+        // dlopen would hand back the program itself, which is never what a caller meant.
+        error_ = "empty library file name";
+        return false;
+    }
     dlerror();
     handle_ = dlopen(fileName.c_str(), RTLD_NOW);
     if (!handle_) {
@@ -57,10 +62,16 @@ void* TDynamicLibrary::Symbol(const char* name)
         error_ = "library is not loaded";
         return nullptr;
     }
+    if (!name || !*name) {
+        error_ = "empty symbol name";
+        return nullptr;
+    }
     dlerror();
     void* p = dlsym(handle_, name);
     if (!p) {
         error_ = LastDlError("symbol not found");
+    } else {
+        error_.clear();
     }
     return p;
 }

@@ -13,7 +13,8 @@ public:
     TDynamicLibrary(TDynamicLibrary&& other) noexcept;
     TDynamicLibrary& operator=(TDynamicLibrary&& other) noexcept;
 
-    // Loads with RTLD_NOW; on failure returns false and keeps the system's text in Error().
+    // Loads with RTLD_NOW; on failure (also for an empty name) returns false and keeps the
+    // system's text in Error().
     bool Open(const std::string& fileName);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }

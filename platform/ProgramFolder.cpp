@@ -1,0 +1,94 @@
+#include "platform/ProgramFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vek {
+
+namespace {
+
+const char* const kConfigFolderName = "vek-dvd-ripper";
+
+std::string WithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+bool IsWritableFolder(const std::string& folder)
+{
+    struct stat st {};
+    // access() also reports a read-only file system (EROFS), even to root.
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        return home;
+    }
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
+        return found->pw_dir;
+    }
+    return "/tmp";
+}
+
+std::string UserConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // Relative values are invalid by the XDG rules and are ignored.
+    const std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : WithSlash(HomeFolder()) + ".config";
+    return WithSlash(base) + kConfigFolderName + "/";
+}
+
+} // namespace
+
+std::string ProgramFile()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string ProgramFolder()
+{
+    const std::string exe = ProgramFile();
+    if (!exe.empty()) {
+        return WithSlash(std::filesystem::path(exe).parent_path().string());
+    }
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    return ec ? std::string("./") : WithSlash(current.string());
+}
+
+std::string SettingsFolderFor(const std::string& fileName, const std::string& programFolder)
+{
+    const std::string folder = WithSlash(programFolder);
+    const std::string beside = folder + fileName;
+    const bool fileUsable = ::access(beside.c_str(), F_OK) != 0 || ::access(beside.c_str(), R_OK | W_OK) == 0;
+    if (IsWritableFolder(folder) && fileUsable) {
+        return folder;
+    }
+    const std::string config = UserConfigFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(config, ec);
+    return config;
+}
+
+std::string SettingsFolderFor(const std::string& fileName) { return SettingsFolderFor(fileName, ProgramFolder()); }
+
+std::string SettingsFilePath(const std::string& fileName) { return SettingsFolderFor(fileName) + fileName; }
+
+} // namespace vek

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+
+namespace vek {
+
+// Full path of the running executable (from /proc/self/exe). Empty when it cannot be found.
+std::string ProgramFile();
+
+// The executable's folder with a trailing '/', so that a file name can be appended directly
+// (like the original platform's folder with a trailing backslash). Falls back to the current
+// folder when the executable cannot be found.
+std::string ProgramFolder();
+
+// Where the settings file fileName lives: the program folder when that folder is writable
+// (and fileName there, when present, is writable too); else the user's configuration folder
+// $XDG_CONFIG_HOME/vek-dvd-ripper/ ($HOME/.config/vek-dvd-ripper/ when XDG_CONFIG_HOME is
+// unset or not absolute), created when missing. Always with a trailing '/'. When the folder
+// cannot be created it is still returned; the first write then reports why.
+std::string SettingsFolderFor(const std::string& fileName);
+// The same decision for another program folder (the rule itself, for tests and tools).
+std::string SettingsFolderFor(const std::string& fileName, const std::string& programFolder);
+
+// SettingsFolderFor(fileName) + fileName.
+std::string SettingsFilePath(const std::string& fileName);
+
+} // namespace vek
