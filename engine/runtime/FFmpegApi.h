@@ -47,6 +47,9 @@ extern "C" {
     X(avcodec_get_class) \
     X(avcodec_descriptor_get) \
     X(avcodec_get_name) \
+    X(av_bsf_get_by_name) \
+    X(avcodec_parameters_to_context) \
+    X(avcodec_string) \
     X(av_packet_alloc) \
     X(av_packet_free) \
     X(av_packet_unref)
@@ -56,6 +59,7 @@ extern "C" {
 
 #define VEK_FF_AVFILTER(X) \
     X(avfilter_version) \
+    X(avfilter_graph_free) \
     X(avfilter_get_by_name)
 
 #define VEK_FF_AVFORMAT(X) \
@@ -66,10 +70,13 @@ extern "C" {
     X(avformat_open_input) \
     X(avformat_close_input) \
     X(avformat_find_stream_info) \
+    X(av_find_input_format) \
+    X(avio_size) \
     X(av_read_frame) \
     X(avio_alloc_context) \
     X(avio_context_free) \
     X(avio_open) \
+    X(avio_flush) \
     X(avio_closep)
 
 #define VEK_FF_AVUTIL(X) \
@@ -90,9 +97,15 @@ extern "C" {
     X(av_dict_free) \
     X(av_reduce) \
     X(av_rescale_q) \
+    X(av_parse_time) \
+    X(av_parse_video_rate) \
+    X(av_parse_video_size) \
     X(av_strerror) \
     X(av_get_pix_fmt) \
     X(av_get_pix_fmt_name) \
+    X(av_get_pix_fmt_string) \
+    X(av_get_sample_fmt) \
+    X(av_get_sample_fmt_string) \
     X(av_image_get_buffer_size) \
     X(av_image_fill_arrays) \
     X(av_get_media_type_string) \
@@ -103,6 +116,7 @@ extern "C" {
     X(swscale_version) \
     X(sws_getContext) \
     X(sws_getCachedContext) \
+    X(sws_isSupportedInput) \
     X(sws_freeContext) \
     X(sws_scale) \
     X(sws_get_class)

@@ -31,17 +31,25 @@ using TCustomStreamFactory =
     std::function<std::unique_ptr<TCustomStream>(const std::string& libraryName, int flags, int* error)>;
 
 // Registers (or replaces) the input served for names beginning with prefix ("opendvd:").
+// The longest matching prefix wins; an empty factory unregisters. Factories are called with
+// no lock held, from whichever thread opens the name.
 void RegisterCustomInput(const std::string& prefix, TCustomStreamFactory factory);
 void UnregisterCustomInput(const std::string& prefix);
 
 // avformat_open_input through the helper. On success *ctx owns whatever custom I/O it needs;
-// close it only with CloseLibraryInput. Returns 0 or a negative AVERROR code.
+// close it only with CloseLibraryInput. Returns 0 or a negative AVERROR code. As with the
+// library, a context the caller allocated is freed on failure; for a custom name it must
+// not carry its own pb. "unicode:utf8:" names that cannot be opened give AVERROR(ENOENT).
 int OpenLibraryInput(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* format,
                      AVDictionary** options);
 void CloseLibraryInput(AVFormatContext** ctx);
 
-// avio_open through the helper (for outputs). Close only with CloseLibraryOutput.
+// avio_open through the helper (for outputs; registered prefixes too, the factory gets the
+// flags). Close only with CloseLibraryOutput, which flushes custom I/O first.
 int OpenLibraryOutput(AVIOContext** pb, const std::string& libraryName, int flags);
 void CloseLibraryOutput(AVIOContext** pb);
+
+// How many custom I/O contexts of the helper are open (inputs and outputs together).
+int OpenCustomIOCount();
 
 } // namespace vek

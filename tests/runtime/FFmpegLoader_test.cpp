@@ -35,9 +35,17 @@ bool NothingLoaded(const TFFmpegLoader& loader, TLibSet set)
 
 fs::path SystemLibFolder() { return "/usr/lib/x86_64-linux-gnu"; }
 
+// The loaders made here share the binding table with the program's loader: leave that one
+// unloaded too, so that the next test's Load binds the table again.
+class FFmpegLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { FFmpegLoader().Unload(LibBit(libCount) - 1); }
+    void TearDown() override { FFmpegLoader().Unload(LibBit(libCount) - 1); }
+};
+
 } // namespace
 
-TEST(FFmpegLoader, LoadsTheConverterSetAndBindsEveryEntryPoint)
+TEST_F(FFmpegLoaderTest, LoadsTheConverterSetAndBindsEveryEntryPoint)
 {
     TFFmpegLoader loader;
     loader.HookLog = false;
@@ -63,7 +71,7 @@ TEST(FFmpegLoader, LoadsTheConverterSetAndBindsEveryEntryPoint)
     EXPECT_TRUE(NothingLoaded(loader, ConverterLibSet));
 }
 
-TEST(FFmpegLoader, PlayerSetAddsSdl)
+TEST_F(FFmpegLoaderTest, PlayerSetAddsSdl)
 {
     TFFmpegLoader loader;
     loader.HookLog = false;
@@ -76,7 +84,7 @@ TEST(FFmpegLoader, PlayerSetAddsSdl)
     loader.Unload(PlayerLibSet);
 }
 
-TEST(FFmpegLoader, MissingLibraryUnloadsTheWholeSet)
+TEST_F(FFmpegLoaderTest, MissingLibraryUnloadsTheWholeSet)
 {
     TFFmpegLoader loader;
     loader.HookLog = false;
@@ -97,7 +105,7 @@ TEST(FFmpegLoader, MissingLibraryUnloadsTheWholeSet)
     loader.Unload(ConverterLibSet);
 }
 
-TEST(FFmpegLoader, LibraryWithoutAFunctionNamesFunctionAndFile)
+TEST_F(FFmpegLoaderTest, LibraryWithoutAFunctionNamesFunctionAndFile)
 {
     TFFmpegLoader loader;
     loader.HookLog = false;
@@ -112,7 +120,7 @@ TEST(FFmpegLoader, LibraryWithoutAFunctionNamesFunctionAndFile)
     EXPECT_EQ(ff::avcodec_version, nullptr) << "libraries loaded before it are unbound too";
 }
 
-TEST(FFmpegLoader, MissingVariableHasItsOwnText)
+TEST_F(FFmpegLoaderTest, MissingVariableHasItsOwnText)
 {
     static int* boundVariable = nullptr;
     std::vector<TLibraryRow> table = {
@@ -125,7 +133,7 @@ TEST(FFmpegLoader, MissingVariableHasItsOwnText)
     EXPECT_EQ(boundVariable, nullptr);
 }
 
-TEST(FFmpegLoader, EmptySetIsAProgrammingError)
+TEST_F(FFmpegLoaderTest, EmptySetIsAProgrammingError)
 {
     TFFmpegLoader loader;
     EXPECT_THROW(loader.Load(0), EAssertionFailed);
@@ -133,7 +141,7 @@ TEST(FFmpegLoader, EmptySetIsAProgrammingError)
     EXPECT_THROW(loader.Unload(0), EAssertionFailed);
 }
 
-TEST(FFmpegLoader, LibraryPathFolderIsUsedWhenItHoldsTheFile)
+TEST_F(FFmpegLoaderTest, LibraryPathFolderIsUsedWhenItHoldsTheFile)
 {
     // A private "LibAV" folder: copies of the system's libraries, loaded from there, with
     // their own dependencies satisfied by the copies loaded before them.
@@ -158,7 +166,7 @@ TEST(FFmpegLoader, LibraryPathFolderIsUsedWhenItHoldsTheFile)
     fs::remove_all(dir);
 }
 
-TEST(FFmpegLoader, EmptyLibraryPathUsesTheNormalSearch)
+TEST_F(FFmpegLoaderTest, EmptyLibraryPathUsesTheNormalSearch)
 {
     TFFmpegLoader loader;
     loader.HookLog = false;

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vek {
+
+// One private option of an encoder, kept until the encoder is opened.
+struct TPrivateOption {
+    std::string Key;
+    std::string Value;
+};
+
+// What an option written for the 2010 libx264 wrapper becomes for the current libx264.
+struct TOptionTranslation {
+    // The table knows the key or some of its flag words; otherwise the option is generic.
+    bool Handled = false;
+    // Private options of the current libx264 encoder, in order.
+    std::vector<TPrivateOption> Private;
+    // Flag words the table does not know, with their signs, left for the generic option of
+    // the same key ("+qpel"); empty when nothing is left.
+    std::string GenericValue;
+    // Items that have no current equivalent ("flags2=+brdo", "bidir_refine=1").
+    std::vector<std::string> Skipped;
+};
+
+// Translates one key=value of the 2010 libx264 vocabulary. Keys that the current libraries
+// still read as generic codec options (g, qmin, bf, refs, subq, cmp, level, ...) come back
+// not Handled.
+TOptionTranslation TranslateLibx264Option(const std::string& key, const std::string& value);
+
+} // namespace vek

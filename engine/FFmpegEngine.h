@@ -1,0 +1,313 @@
+#pragma once
+// The conversion engine: one object per conversion task, holding the task's whole state.
+// The class is split into files by concern:
+//   EngineState.cpp     construction, InitEngine, ResetOptions, CloseAll
+//   OptionTable.cpp     SetOption and the option table, in dispatch order
+//   OptionSetters.cpp   the typed setters and the actions the table shares with them
+//   Presets.cpp         LoadPreset and the libx264 option translation
+//   Targets.cpp         SetTarget (vcd, svcd, dvd, dv, dv50)
+// Input opening, output creation, transcode set-up, the loop, the audio and video paths, run
+// control and progress add their own files to this class.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineTypes.h"
+#include "engine/FFmpegException.h"
+#include "engine/FrameHooks.h"
+#include "engine/OptionValues.h"
+#include "engine/Previewer.h"
+#include "engine/runtime/BitmapConverter.h"
+#include "engine/runtime/FFmpegApi.h"
+#include "engine/runtime/OptionContexts.h"
+#include "platform/Bitmap.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/Object.h"
+
+namespace vek {
+
+class TConvertThread; // run control: the worker thread of a task
+
+// Events. Sender is the engine; times are in µs.
+using TCustomHookEvent = std::function<void(TObject* Sender, TBitmap* Bitmap, int FrameNumber, std::int64_t PTS,
+                                            bool& Update, bool& StopHook)>;
+using TPreviewBitmapEvent = std::function<void(TObject* Sender, TBitmap* Bitmap, int FrameNumber, std::int64_t PTS)>;
+using TProgressEvent =
+    std::function<void(TObject* Sender, int FileIndex, std::int64_t TotalDuration, std::int64_t Time,
+                       std::int64_t Size, float Bitrate, float Quality, int FPS, int FrameNumber)>;
+using TTerminateEvent = std::function<void(TObject* Sender)>;
+
+class TCustomFFmpeg : public TObject {
+public:
+    TCustomFFmpeg();
+    ~TCustomFFmpeg() override;
+
+    // ---- Life cycle (EngineState.cpp) ----
+
+    // Needs the media libraries (does nothing without them): CloseAll, ResetOptions, clears
+    // the run flags and creates the option contexts with the current SwsFlags.
+    void InitEngine();
+    // Every option value, counter and switch back to its default.
+    void ResetOptions();
+    // Releases inputs, outputs, buffers and contexts (needs the media libraries).
+    void CloseAll();
+
+    // ---- Options (OptionTable.cpp) ----
+
+    // One option by name (without "-"), as on a command line. Raises FFmpegException,
+    // EConvertError or EAssertionFailed (tags); a failed option changes nothing.
+    void SetOption(const std::string& Name, const std::string& Value);
+    // A library option on the engine's option contexts; true when some context took it.
+    bool SetGenericOption(const std::string& Name, const std::string& Value);
+
+    // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
+
+    void SetVerbose(int Level);                         // "v"
+    void SetInputFormat(const std::string& Name);       // "f"
+    void SetFrameSize(const std::string& Text);         // "s"
+    void SetFrameRate(const std::string& Text);         // "r"
+    void SetAspect(const std::string& Text);            // "aspect"
+    void SetCropTop(int Pixels);                        // "croptop"
+    void SetCropBottom(int Pixels);                     // "cropbottom"
+    void SetCropLeft(int Pixels);                       // "cropleft"
+    void SetCropRight(int Pixels);                      // "cropright"
+    void SetVideoCodec(const std::string& Name);        // "vcodec"
+    void SetAudioCodec(const std::string& Name);        // "acodec"
+    void SetSubtitleCodec(const std::string& Name);     // "scodec"
+    void SetVideoTag(const std::string& Text);          // "vtag"
+    void SetAudioTag(const std::string& Text);          // "atag"
+    void SetAudioRate(int Hz);                          // "ar"
+    void SetAudioChannels(int Channels);                // "ac"
+    void SetVideoFilters(const std::string& Text);      // "vf"
+    void AddMetadata(const std::string& Key, const std::string& Value); // "metadata"
+    // Only as typed calls:
+    void SetStartTime(std::int64_t Micros);     // ignored for AV_NOPTS_VALUE
+    void SetRecordingTime(std::int64_t Micros); // also TotalDuration; ignored for AV_NOPTS_VALUE
+    void SetProgramId(int Id);                  // when >= 0
+    void SetVolume(int Volume);                 // when >= 0
+    void SetMuxPreload(double Seconds);         // when > 0
+    void SetMuxMaxDelay(double Seconds);        // when > 0
+    void SetAudioSync(int Method);
+    void SetVideoSync(int Method);
+
+    // ---- Presets and targets (Presets.cpp, Targets.cpp) ----
+
+    // Kind: "apre", "vpre", "spre" or "fpre" (only the first letter counts).
+    void LoadPreset(const std::string& Kind, const std::string& Name);
+    // Target "vcd", "svcd", "dvd", "dv" or "dv50"; Norm "pal", "ntsc", "film" or anything else
+    // for detection; FallbackNorm ("film", "ntsc", else PAL) when detection finds nothing.
+    void SetTarget(const std::string& Target, const std::string& Norm, const std::string& FallbackNorm);
+
+    // ---- Actions shared by the option table, the setters, presets and targets ----
+
+    // "vcodec"/"acodec"/"scodec": empty ignored; "copy" sets the stream-copy switch.
+    void SetCodecName(AVMediaType Type, const std::string& Value);
+    // "vtag"/"atag"/"stag": empty ignored; else 4 characters.
+    void SetCodecTag(AVMediaType Type, const std::string& Value);
+    // "croptop"... with a parsed value (<= 0 ignored).
+    void SetCrop(const std::string& OptionName, int Pixels);
+    // "b", "vb", "ab".
+    void SetBitrateOption(const std::string& Name, const std::string& Value);
+    // "pix_fmt" / "sample_fmt" ("list" logs the formats).
+    void SetPixelFormat(const std::string& Value);
+    void SetSampleFormat(const std::string& Value);
+    // "absf", "vbsf", "sbsf".
+    void AddBitstreamFilter(const std::string& OptionName, const std::string& Value);
+    // "vhook".
+    void AddVideoHook(const std::string& Value);
+    // "intra_matrix", "inter_matrix".
+    void SetMatrix(bool Intra, const std::string& Value);
+    // "newvideo", "newaudio", "newsubtitle": a further stream in the last output now.
+    void AddStreamToLastOutput(AVMediaType Type);
+
+    // The pending video codec is libx264 (also through an old alias): 2010 libx264 option
+    // names are then translated to the current encoder's private options.
+    bool PendingVideoCodecIsLibx264() const;
+    // A codec option of the 2010 vocabulary: translated for libx264 when Libx264 is set,
+    // else (and for what the translation leaves) a generic option. Context names the
+    // preset or option in the verbose log lines of skipped items.
+    bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
+
+    // ---- State. Defaults are the values after InitEngine. ----
+
+    // 1. File tables.
+    int MaxFiles = MAX_FILES;
+    std::array<AVFormatContext*, MAX_FILES> InputFiles{};
+    int InputCount = 0;
+    std::array<std::int64_t, MAX_FILES> InputTsOffset{};
+    std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
+    std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
+    std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
+    // The file names as given for each output (CloseAll deletes an output left empty).
+    std::array<std::string, MAX_FILES> OutputFileNames;
+    // The engine's own encoder context per output stream (freed by CloseAll).
+    std::array<std::vector<TCodecContextPtr>, MAX_FILES> OutputCodecContexts;
+    std::vector<const AVCodec*> OutputEncoders;
+    int OutputCount = 0;
+    std::vector<TStreamMap> StreamMaps;
+    std::vector<TMetadataMap> MetadataMaps;
+    std::array<int, MAX_STREAMS> StreamIdMap{};
+    std::string FormatName;
+
+    // 2. Pending video values.
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    float FrameAspectRatio = 0;
+    int FramePixFmt = -1;
+    int AudioSampleFmt = -1;
+    int CropTop = 0;
+    int CropBottom = 0;
+    int CropLeft = 0;
+    int CropRight = 0;
+    std::array<int, 4> MaxFrames{}; // by media type: video, audio, data, subtitle
+    AVRational FrameRate{0, 0};     // 0/0 = not given
+    float VideoQScale = 0;
+    std::unique_ptr<TQuantMatrix> IntraMatrix;
+    std::unique_ptr<TQuantMatrix> InterMatrix;
+    std::string RcOverride;
+    bool VideoDisable = false;
+    int VideoDiscard = 0;
+    std::string VideoCodecName;
+    std::uint32_t VideoCodecTag = 0;
+    std::string VideoLanguage;
+    bool SameQuality = false;
+    bool Deinterlace = false;
+    int TopFieldFirst = -1;
+    int MeThreshold = 0;
+    int IntraDcPrecision = 8;
+    bool LoopInput = false;
+    int LoopOutput = -1;
+    bool QpHistogram = false;
+    std::string VideoFilters;
+    bool FiltersInUse = false;
+    TFilterGraphPtr FilterGraph;
+    TOutputSinkDefinition OutputSink;
+
+    // 3. Pending audio and subtitle values.
+    bool IntraOnly = false;
+    int AudioSampleRate = 44100;
+    std::int64_t ChannelLayout = 0;
+    float AudioQScale = -99999;
+    bool AudioDisable = false;
+    int AudioChannels = 2;
+    std::string AudioCodecName;
+    std::uint32_t AudioCodecTag = 0;
+    std::string AudioLanguage;
+    bool SubtitleDisable = false;
+    std::string SubtitleCodecName;
+    std::string SubtitleLanguage;
+    std::uint32_t SubtitleCodecTag = 0;
+
+    // 4. Timing and muxing.
+    float MuxPreload = 0.5f;
+    float MuxMaxDelay = 0.7f;
+    std::int64_t RecordingTime = INT64_MAX; // unlimited
+    std::int64_t StartTime = 0;
+    std::int64_t RecordingTimestamp = 0; // seconds
+    std::int64_t InputTsOffsetPending = 0;
+    std::vector<std::pair<std::string, std::string>> Metadata; // for the next output file
+
+    // 5. Switches.
+    bool HexDump = false;
+    bool PacketDump = false;
+    bool Psnr = false;
+    int Pass = 0;
+    std::string PassLogFile;
+    int AudioStreamCopy = 0;
+    int VideoStreamCopy = 0;
+    int SubtitleStreamCopy = 0;
+    int VideoSyncMethod = -1;
+    int AudioSyncMethod = 0;
+    float AudioDriftThreshold = 0.1f;
+    bool CopyTs = false;
+    bool Shortest = false;
+    int VideoGlobalHeader = 0;
+    std::string VstatsFileName;
+    std::FILE* VstatsFile = nullptr; // opened on first use, closed by CloseAll
+    int ProgramId = 0;
+    int CopyInitialNonKeyframes = 0;
+    bool RateEmulation = false;
+    int VideoChannel = 0;
+    std::string VideoStandard;
+    int AudioVolume = 256;
+    bool ExitOnError = false;
+    bool FrameHooksActive = false;
+    int Verbose = 1;
+    int ThreadCount = 1;
+
+    // 6. Counters and tuning.
+    std::int64_t VideoSize = 0;
+    std::int64_t AudioSize = 0;
+    std::int64_t ExtraSize = 0;
+    int DupCount = 0;
+    int DropCount = 0;
+    bool ReportDirty = false;
+    bool InputSync = false;
+    std::int64_t LimitFileSize = 0;
+    bool ForceFps = false;
+    bool PgmyuvInput = false;
+    float DtsDeltaThreshold = 10;
+    int SwsFlags = 4;
+
+    // 7. Option contexts (created by InitEngine, freed by CloseAll).
+    TOptionContexts OptionContexts;
+
+    // Private options of the next video, audio, subtitle ... encoder (by media type) and of
+    // the next output container, in the current libraries' names. The stream and output
+    // creation take them and pass them to avcodec_open2 / avformat_write_header.
+    std::array<TPrivateOptions, TOptionContexts::MediaTypeCount> PendingCodecOptions;
+    TPrivateOptions PendingFormatOptions;
+
+    // 8. Work buffers.
+    std::vector<std::uint8_t> AudioBuffer;
+    std::vector<std::uint8_t> AudioOutBuffer;
+    std::vector<std::uint8_t> SilenceBuffer;
+    std::vector<std::uint8_t> SampleBuffer;
+    TBitstreamFilterChain VideoBitstreamFilters; // pending, for the next video stream
+    TBitstreamFilterChain AudioBitstreamFilters;
+    TBitstreamFilterChain SubtitleBitstreamFilters;
+    std::array<std::array<TBitstreamFilterChain, MAX_STREAMS>, MAX_FILES> BitstreamFilters; // [output][stream]
+    int VideoEncodeBufferSize = 262144;
+    std::vector<std::uint8_t> VideoEncodeBuffer;
+    TFrameHookChain FrameHooks;
+    std::vector<std::uint8_t> HookPictureBuffer;
+    TBitmapConverter HookConverter; // the custom hook's picture-to-bitmap converter
+    int HookFrameNumber = 0;
+
+    // 9. Run control.
+    TConvertThread* ConvertThread = nullptr; // frees itself when it ends
+    TEvent ConvertFinishedEvent{true};       // manual reset, created set
+    TEvent TerminateFinishedEvent{true};
+    TBitmapConverter PreviewConverter;
+    std::unique_ptr<TPreviewer> Previewer; // created on the first preview picture
+    std::int64_t LastPreviewTime = 0;
+    std::int64_t PreviewTime = 0;
+    std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap
+    bool Join = false;
+    std::atomic<bool> Running{false};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> Finished{false};
+    std::atomic<bool> Terminated{false};
+    bool ErrorOccurred = false;
+    std::string ErrorMessage;
+    std::int64_t TotalDuration = -1;
+    std::string LastError;
+    TCustomHookEvent OnCustomHook;
+    TPreviewBitmapEvent OnPreviewBitmap;
+    TProgressEvent OnProgress;
+    TTerminateEvent OnTerminate;
+    std::int64_t ProgressInterval = 500000;
+    std::int64_t PreviewInterval = 100000;
+
+private:
+    void ApplyTargetOption(const std::string& Name, const std::string& Value);
+    int DetectNorm(const std::string& Norm, const std::string& FallbackNorm);
+};
+
+} // namespace vek
