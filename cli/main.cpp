@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/ProbeCommand.h"
 #include "engine/runtime/FFmpegApi.h"
 #include "engine/runtime/FFmpegLoader.h"
 #include "platform/VersionInfo.h"
@@ -15,7 +16,8 @@ void PrintHelp()
                 "commands:\n"
                 "  help       this text\n"
                 "  version    the program's version\n"
-                "  libs       load the media libraries and report their versions\n",
+                "  libs       load the media libraries and report their versions\n"
+                "  probe FILE describe a media file: format, programs, streams and metadata\n",
                 VEK_VERSION_TEXT);
 }
 
@@ -48,6 +50,9 @@ int main(int argc, char** argv)
     }
     if (cmd == "libs") {
         return Libs();
+    }
+    if (cmd == "probe") {
+        return vek::ProbeCommand(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
     return 2;

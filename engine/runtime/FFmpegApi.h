@@ -37,6 +37,14 @@ extern "C" {
 
 // clang-format off
 #define VEK_FF_AVCODEC(X) \
+    X(avcodec_open2) \
+    X(avcodec_close) \
+    X(avcodec_send_packet) \
+    X(avcodec_receive_frame) \
+    X(avcodec_flush_buffers) \
+    X(avcodec_decode_subtitle2) \
+    X(avsubtitle_free) \
+    X(av_packet_move_ref) \
     X(avcodec_version) \
     X(avcodec_alloc_context3) \
     X(avcodec_free_context) \
@@ -51,6 +59,17 @@ extern "C" {
     X(avcodec_parameters_to_context) \
     X(avcodec_string) \
     X(av_packet_alloc) \
+    X(av_packet_rescale_ts) \
+    X(av_packet_ref) \
+    X(av_bsf_free) \
+    X(av_bsf_receive_packet) \
+    X(av_bsf_send_packet) \
+    X(av_bsf_init) \
+    X(av_bsf_alloc) \
+    X(avcodec_parameters_from_context) \
+    X(avcodec_parameters_copy) \
+    X(avcodec_receive_packet) \
+    X(avcodec_send_frame) \
     X(av_packet_free) \
     X(av_packet_unref)
 
@@ -63,6 +82,11 @@ extern "C" {
     X(avfilter_get_by_name)
 
 #define VEK_FF_AVFORMAT(X) \
+    X(avformat_seek_file) \
+    X(av_seek_frame) \
+    X(av_read_pause) \
+    X(av_read_play) \
+    X(av_find_best_stream) \
     X(avformat_version) \
     X(avformat_alloc_context) \
     X(avformat_free_context) \
@@ -77,9 +101,27 @@ extern "C" {
     X(avio_context_free) \
     X(avio_open) \
     X(avio_flush) \
+    X(av_find_program_from_stream) \
+    X(av_pkt_dump_log2) \
+    X(av_sdp_create) \
+    X(av_filename_number_test) \
+    X(av_codec_get_id) \
+    X(av_codec_get_tag) \
+    X(av_guess_codec) \
+    X(av_guess_format) \
+    X(av_dump_format) \
+    X(av_interleaved_write_frame) \
+    X(av_write_trailer) \
+    X(avformat_write_header) \
+    X(avformat_new_stream) \
     X(avio_closep)
 
 #define VEK_FF_AVUTIL(X) \
+    X(av_frame_unref) \
+    X(av_channel_layout_default) \
+    X(av_channel_layout_copy) \
+    X(av_channel_layout_uninit) \
+    X(av_get_sample_fmt_name) \
     X(avutil_version) \
     X(av_log) \
     X(av_log_set_callback) \
@@ -95,6 +137,15 @@ extern "C" {
     X(av_dict_get) \
     X(av_dict_set) \
     X(av_dict_free) \
+    X(av_strdup) \
+    X(av_channel_layout_from_mask) \
+    X(av_audio_fifo_free) \
+    X(av_audio_fifo_alloc) \
+    X(av_get_bytes_per_sample) \
+    X(av_rescale_q_rnd) \
+    X(av_gettime_relative) \
+    X(av_gettime) \
+    X(av_dict_copy) \
     X(av_reduce) \
     X(av_rescale_q) \
     X(av_parse_time) \
@@ -122,6 +173,10 @@ extern "C" {
     X(sws_get_class)
 
 #define VEK_FF_SWRESAMPLE(X) \
+    X(swr_alloc_set_opts2) \
+    X(swr_init) \
+    X(swr_free) \
+    X(swr_convert) \
     X(swresample_version)
 
 // The C runtime row: the file and text functions shared with the media libraries.
@@ -135,6 +190,27 @@ extern "C" {
     X(vsnprintf)
 
 #define VEK_FF_SDL(X) \
+    X(SDL_InitSubSystem) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_OpenAudioDevice) \
+    X(SDL_CloseAudioDevice) \
+    X(SDL_PauseAudioDevice) \
+    X(SDL_MixAudioFormat) \
+    X(SDL_GetCurrentAudioDriver) \
+    X(SDL_SetHintWithPriority) \
+    X(SDL_ResetHint) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_CreateRenderer) \
+    X(SDL_DestroyRenderer) \
+    X(SDL_CreateTexture) \
+    X(SDL_DestroyTexture) \
+    X(SDL_UpdateYUVTexture) \
+    X(SDL_RenderClear) \
+    X(SDL_RenderCopy) \
+    X(SDL_RenderPresent) \
+    X(SDL_SetRenderDrawColor) \
+    X(SDL_WaitEventTimeout) \
     X(SDL_Init) \
     X(SDL_Quit) \
     X(SDL_GetError) \

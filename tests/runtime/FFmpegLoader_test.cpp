@@ -112,9 +112,9 @@ TEST_F(FFmpegLoaderTest, LibraryWithoutAFunctionNamesFunctionAndFile)
     // A real library that has none of avformat's functions.
     loader.Status(libAVFormat).FileName = "libm.so.6";
     EXPECT_FALSE(loader.Load(ConverterLibSet));
-    EXPECT_EQ(loader.LastError().rfind("Load function avformat_version@libm.so.6 error: ", 0), 0u)
-        << loader.LastError();
-    EXPECT_NE(loader.LastError().find("avformat_version"), std::string::npos);
+    const std::string first = MediaLibraryTable()[libAVFormat].Names.front().Name;
+    EXPECT_EQ(loader.LastError().rfind("Load function " + first + "@libm.so.6 error: ", 0), 0u) << loader.LastError();
+    EXPECT_NE(loader.LastError().find("undefined symbol: " + first), std::string::npos) << loader.LastError();
     EXPECT_TRUE(NothingLoaded(loader, ConverterLibSet));
     EXPECT_EQ(ff::avformat_version, nullptr);
     EXPECT_EQ(ff::avcodec_version, nullptr) << "libraries loaded before it are unbound too";

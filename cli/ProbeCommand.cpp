@@ -1,0 +1,39 @@
+#include "cli/ProbeCommand.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "components/AVProbe.h"
+#include "engine/runtime/FFmpegLoader.h"
+
+namespace vek {
+
+int ProbeCommand(int argc, char** args)
+{
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: vekrip probe FILE\n");
+        return 2;
+    }
+    TFFmpegLoader& loader = FFmpegLoader();
+    if (!loader.Load(ConverterLibSet)) {
+        std::fprintf(stderr, "%s\n", loader.LastError().c_str());
+        return 1;
+    }
+    try {
+        TAVProbe probe;
+        if (!probe.LoadFile(args[0])) {
+            std::fprintf(stderr, "%s\n", probe.LastErrMsg().c_str());
+            return 1;
+        }
+        std::string text;
+        probe.GetFormatInfo(text);
+        std::printf("%s\n", text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace vek
