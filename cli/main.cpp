@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/ProbeCommand.h"
+#include "cli/TranscodeCommand.h"
 #include "engine/runtime/FFmpegApi.h"
 #include "engine/runtime/FFmpegLoader.h"
 #include "platform/VersionInfo.h"
@@ -17,7 +18,8 @@ void PrintHelp()
                 "  help       this text\n"
                 "  version    the program's version\n"
                 "  libs       load the media libraries and report their versions\n"
-                "  probe FILE describe a media file: format, programs, streams and metadata\n",
+                "  probe FILE describe a media file: format, programs, streams and metadata\n"
+                "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n",
                 VEK_VERSION_TEXT);
 }
 
@@ -53,6 +55,9 @@ int main(int argc, char** argv)
     }
     if (cmd == "probe") {
         return vek::ProbeCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "transcode") {
+        return vek::TranscodeCommand(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
     return 2;

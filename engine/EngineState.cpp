@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/ConvertThread.h"
 #include "engine/FFmpegEngine.h"
 #include "engine/runtime/FFmpegLoader.h"
 #include "engine/runtime/LibraryFileOpener.h"
@@ -38,7 +39,9 @@ TCustomFFmpeg::TCustomFFmpeg()
 
 TCustomFFmpeg::~TCustomFFmpeg()
 {
-    // Run control stops and waits for a running conversion before anything is closed.
+    // A running conversion stops and is waited for before anything is closed.
+    Stop(true);
+    TerminateFinishedEvent.WaitFor(-1);
     if (LibrariesLoaded()) {
         CloseAll();
     } else {
@@ -231,7 +234,11 @@ void TCustomFFmpeg::CloseAll()
         OutputFiles[i] = nullptr;
         OutputFileNames[i].clear();
         OutputCodecContexts[i].clear();
+        OutputStreamCopy[i].clear();
+        OutputCodecOptions[i].clear();
+        OutputFormatOptions[i].Clear();
     }
+    OutputEncoders.clear();
     OutputCount = 0;
 
     // 3. Inputs.

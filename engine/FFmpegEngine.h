@@ -10,6 +10,8 @@
 // control and progress add their own files to this class.
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "engine/FrameHooks.h"
 #include "engine/OptionValues.h"
 #include "engine/Previewer.h"
+#include "engine/TranscodeTables.h"
 #include "engine/runtime/BitmapConverter.h"
 #include "engine/runtime/FFmpegApi.h"
 #include "engine/runtime/OptionContexts.h"
@@ -134,6 +137,41 @@ public:
     // preset or option in the verbose log lines of skipped items.
     bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
 
+    // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
+
+    // Opens the next input with the pending input options. False with LastError when the
+    // file cannot be opened; a broken set-up raises FFmpegException.
+    bool OpenInputFile(const std::string& FileName);
+    // Creates the next output with its streams; the new OutputCount, or -1 with LastError.
+    int OpenOutputFile(const std::string& FileName, bool JoinFiles);
+    // One stream of the type in Container (registered, or about to be, as output FileIndex)
+    // from the pending values; FFmpegException on failure.
+    void new_video_stream(AVFormatContext* Container, int FileIndex);
+    void new_audio_stream(AVFormatContext* Container, int FileIndex);
+    void new_subtitle_stream(AVFormatContext* Container, int FileIndex);
+    // Which media types the inputs (or the first input only) carry.
+    void check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio, bool& HasSubtitle) const;
+    // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name
+    // succeeds with *Codec = nullptr. False with LastError set on failure.
+    bool FindCodec(const std::string& Name, AVMediaType Type, bool Encoder, int Strictness, const AVCodec** Codec);
+
+    // ---- Run control (RunControl.cpp) ----
+
+    // Starts the conversion: on a new worker thread (returned, already running) with InThread,
+    // else synchronously (nullptr). Nullptr too when it did not start. Priority: a nice value.
+    TConvertThread* StartConvert(bool InThread, int Priority = 0);
+    // The worker's job: transcode, close what is left, CloseAll, DoTerminate. Never throws.
+    void Run();
+    void DoTerminate();
+    void Stop(bool Wait);
+    void Terminate(bool Wait);
+    // A paused run waits at its next safe point (no codec lock or event lock held there).
+    void Pause();
+    void Resume();
+    bool Paused() const;
+    // The worker's safe point: returns at once unless paused.
+    void PauseGate();
+
     // ---- State. Defaults are the values after InitEngine. ----
 
     // 1. File tables.
@@ -148,7 +186,13 @@ public:
     std::array<std::string, MAX_FILES> OutputFileNames;
     // The engine's own encoder context per output stream (freed by CloseAll).
     std::array<std::vector<TCodecContextPtr>, MAX_FILES> OutputCodecContexts;
-    std::vector<const AVCodec*> OutputEncoders;
+    std::vector<const AVCodec*> OutputEncoders; // per output stream in creation order
+    // Per output file and stream: whether the stream is copied, and the encoder's private
+    // options taken from the pending ones when the stream was made.
+    std::array<std::vector<bool>, MAX_FILES> OutputStreamCopy;
+    std::array<std::vector<TPrivateOptions>, MAX_FILES> OutputCodecOptions;
+    // The container's private options, passed when the header is written.
+    std::array<TPrivateOptions, MAX_FILES> OutputFormatOptions;
     int OutputCount = 0;
     std::vector<TStreamMap> StreamMaps;
     std::vector<TMetadataMap> MetadataMaps;
@@ -281,7 +325,9 @@ public:
     int HookFrameNumber = 0;
 
     // 9. Run control.
-    TConvertThread* ConvertThread = nullptr; // frees itself when it ends
+    // The running worker, cleared by DoTerminate; WorkerThread owns it until it is joined.
+    std::atomic<TConvertThread*> ConvertThread{nullptr};
+    std::unique_ptr<TConvertThread> WorkerThread;
     TEvent ConvertFinishedEvent{true};       // manual reset, created set
     TEvent TerminateFinishedEvent{true};
     TBitmapConverter PreviewConverter;
@@ -305,7 +351,57 @@ public:
     std::int64_t ProgressInterval = 500000;
     std::int64_t PreviewInterval = 100000;
 
+    // The working tables of the current run and the codecs it opened (closed by Run when a
+    // failure left them open).
+    TTranscodeTables Tables;
+    std::vector<AVCodecContext*> OpenedEncoders;
+    std::vector<AVCodecContext*> OpenedDecoders;
+
 private:
+    // Transcode set-up (StreamSetup.cpp).
+    void Transcode();
+    void SetupTranscode();
+    void BuildInputTables();
+    void BuildOutputTables();
+    void MapStreams();
+    void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
+    void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
+    void OpenEncoder(TOutputStream& Ost, int Position);
+    void OpenDecoders();
+    void CopyMetadataMaps();
+    void CopyChapters();
+    void WriteHeaders();
+    void ReportStreamMapping();
+    void DumpOutputs();
+    void ReleaseTables();
+    // Closes one codec of the opened lists under the codec lock.
+    void CloseOpenedCodec(AVCodecContext* Context, bool Encoder);
+    void CloseOpenedCodecs();
+
+    // The loop (TranscodeLoop.cpp) and packet routing (PacketRouting.cpp).
+    void TranscodeLoop();
+    bool EndJoinSegment(int Segment); // true: the last segment ended
+    void FinishTranscode();
+    bool route_input_packet(int IstIndex, const AVPacket* Packet);
+    void CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet);
+    void DrainEncoders(int IstIndex);
+
+    // Muxing (PacketMuxing.cpp): bitstream filters and interleaved writing.
+    void mux_packet(AVFormatContext* Container, AVPacket* Packet, AVCodecContext* Enc, TOutputStream& Ost);
+
+    // The output paths; the encoding paths come with the audio and video issue.
+    void do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void do_video_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSubtitle* Subtitle, std::int64_t Pts);
+
+    // Progress (the statistics come later; the loop already calls it at its points).
+    void ReportProgress(bool Last, int FileIndex);
+
+    mutable std::mutex PauseMutex;
+    std::condition_variable PauseChanged;
+    bool PauseRequested = false;
+    std::mutex WorkerMutex; // guards WorkerThread (start and join)
+
     void ApplyTargetOption(const std::string& Name, const std::string& Value);
     int DetectNorm(const std::string& Norm, const std::string& FallbackNorm);
 };

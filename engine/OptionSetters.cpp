@@ -256,18 +256,7 @@ void TCustomFFmpeg::SetMatrix(bool Intra, const std::string& Value)
     *matrix = parsed;
 }
 
-void TCustomFFmpeg::AddStreamToLastOutput(AVMediaType Type)
-{
-    if (OutputCount <= 0) {
-        throw FFmpegException("At least one output file must be specified");
-    }
-    // Stream creation in an opened output comes with the output creation code.
-    throw FFmpegException(FormatText("Cannot add a %s stream to output file #%d",
-                                     Type == AVMEDIA_TYPE_VIDEO   ? "video"
-                                     : Type == AVMEDIA_TYPE_AUDIO ? "audio"
-                                                                  : "subtitle",
-                                     OutputCount - 1));
-}
+// AddStreamToLastOutput is in OutputCreation.cpp.
 
 bool TCustomFFmpeg::PendingVideoCodecIsLibx264() const { return EncoderNameAlias(VideoCodecName) == "libx264"; }
 

@@ -101,14 +101,17 @@ extern "C" {
     X(avio_context_free) \
     X(avio_open) \
     X(avio_flush) \
+    X(avio_seek) \
     X(av_find_program_from_stream) \
     X(av_pkt_dump_log2) \
     X(av_sdp_create) \
     X(av_filename_number_test) \
     X(av_codec_get_id) \
     X(av_codec_get_tag) \
+    X(av_codec_get_tag2) \
     X(av_guess_codec) \
     X(av_guess_format) \
+    X(avformat_query_codec) \
     X(av_dump_format) \
     X(av_interleaved_write_frame) \
     X(av_write_trailer) \
@@ -137,6 +140,9 @@ extern "C" {
     X(av_dict_get) \
     X(av_dict_set) \
     X(av_dict_free) \
+    X(av_compare_ts) \
+    X(av_opt_set_from_string) \
+    X(av_realloc_array) \
     X(av_strdup) \
     X(av_channel_layout_from_mask) \
     X(av_audio_fifo_free) \
@@ -211,6 +217,8 @@ extern "C" {
     X(SDL_RenderPresent) \
     X(SDL_SetRenderDrawColor) \
     X(SDL_WaitEventTimeout) \
+    X(SDL_ShowWindow) \
+    X(SDL_SetWindowSize) \
     X(SDL_Init) \
     X(SDL_Quit) \
     X(SDL_GetError) \

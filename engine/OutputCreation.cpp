@@ -1,0 +1,218 @@
+#include <cstring>
+#include <string>
+
+#include "engine/FFmpegEngine.h"
+#include "engine/runtime/FFLogger.h"
+#include "engine/runtime/FFUtils.h"
+#include "engine/runtime/LibraryFileName.h"
+#include "engine/runtime/LibraryFileOpener.h"
+
+namespace vek {
+
+namespace {
+
+std::string CreationTimeText(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
+    return text;
+}
+
+} // namespace
+
+void TCustomFFmpeg::check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio,
+                                                 bool& HasSubtitle) const
+{
+    HasVideo = HasAudio = HasSubtitle = false;
+    const int count = FirstInputOnly ? (InputCount > 0 ? 1 : 0) : InputCount;
+    for (int j = 0; j < count; ++j) {
+        const AVFormatContext* ic = InputFiles[static_cast<size_t>(j)];
+        for (unsigned i = 0; i < ic->nb_streams; ++i) {
+            const int type = ic->streams[i]->codecpar->codec_type;
+            if (type < AVMEDIA_TYPE_UNKNOWN || type > AVMEDIA_TYPE_ATTACHMENT) {
+                throw FFmpegException("invalid codec_type of input file");
+            }
+            HasVideo = HasVideo || type == AVMEDIA_TYPE_VIDEO;
+            HasAudio = HasAudio || type == AVMEDIA_TYPE_AUDIO;
+            HasSubtitle = HasSubtitle || type == AVMEDIA_TYPE_SUBTITLE;
+        }
+    }
+}
+
+int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
+{
+    if (Join) {
+        LastError = "Cannot join more than one output file.";
+        return -1;
+    }
+    if (OutputCount >= MaxFiles) {
+        LastError = FormatText("max output files %d reached", MaxFiles);
+        return -1;
+    }
+    FiltersInUse = !VideoFilters.empty();
+    AVFormatContext* oc = ff::avformat_alloc_context();
+    if (!oc) {
+        LastError = "avformat_alloc_context failed";
+        return -1;
+    }
+    const int fileIndex = OutputCount;
+    bool registered = false;
+    auto fail = [&] {
+        if (oc->pb && oc->oformat && !(oc->oformat->flags & AVFMT_NOFILE)) {
+            CloseLibraryOutput(&oc->pb);
+        }
+        ff::avformat_free_context(oc);
+        const auto slot = static_cast<size_t>(fileIndex);
+        OutputCodecContexts[slot].clear();
+        OutputStreamCopy[slot].clear();
+        OutputCodecOptions[slot].clear();
+        OutputFormatOptions[slot].Clear();
+        for (TBitstreamFilterChain& chain : BitstreamFilters[slot]) {
+            chain.clear();
+        }
+        if (registered) {
+            --OutputCount;
+            OutputFiles[slot] = nullptr;
+            // The file may exist already: an empty one goes, as CloseAll would remove it.
+            OutputFileNames[slot].clear();
+        }
+        return -1;
+    };
+
+    const std::string libraryName = ToLibraryFileName(FileName);
+    const AVOutputFormat* format;
+    if (!FormatName.empty()) {
+        format = ff::av_guess_format(FormatName.c_str(), nullptr, nullptr);
+        if (!format) {
+            LastError = FormatText("Requested output format '%s' is not a suitable output format", FormatName.c_str());
+            return fail();
+        }
+        FormatName.clear();
+    } else {
+        format = ff::av_guess_format(nullptr, libraryName.c_str(), nullptr);
+        if (!format) {
+            LastError = FormatText("Unable to find a suitable output format for '%s'", FileName.c_str());
+            return fail();
+        }
+    }
+    oc->oformat = format;
+    oc->url = ff::av_strdup(libraryName.substr(0, 1023).c_str());
+
+    // The feed output ("ffm") no longer exists in the libraries: its name is refused above.
+    bool useVideo = VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !VideoCodecName.empty();
+    bool useAudio = AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !AudioCodecName.empty();
+    bool useSubtitle =
+        SubtitleStreamCopy || format->subtitle_codec != AV_CODEC_ID_NONE || !SubtitleCodecName.empty();
+    const bool subtitleDisable = SubtitleDisable;
+    if (InputCount > 0) {
+        bool hasVideo = false;
+        bool hasAudio = false;
+        bool hasSubtitle = false;
+        try {
+            check_audio_video_sub_inputs(JoinFiles, hasVideo, hasAudio, hasSubtitle);
+        } catch (const std::exception& e) {
+            LastError = FormatText("check_audio_video_sub_inputs fail: %s", e.what());
+            return fail();
+        }
+        useVideo = useVideo && hasVideo;
+        useAudio = useAudio && hasAudio;
+        useSubtitle = useSubtitle && hasSubtitle;
+    }
+    useAudio = useAudio && !AudioDisable;
+    useVideo = useVideo && !VideoDisable;
+    useSubtitle = useSubtitle && !subtitleDisable;
+
+    const char* step = "new_video_stream";
+    try {
+        if (useVideo) {
+            new_video_stream(oc, fileIndex);
+        }
+        step = "new_audio_stream";
+        if (useAudio) {
+            new_audio_stream(oc, fileIndex);
+        }
+        step = "new_subtitle_stream";
+        if (useSubtitle) {
+            new_subtitle_stream(oc, fileIndex);
+        }
+    } catch (const std::exception& e) {
+        LastError = FormatText("%s fail: %s", step, e.what());
+        return fail();
+    }
+
+    if (RecordingTimestamp != 0) {
+        ff::av_dict_set(&oc->metadata, "creation_time", CreationTimeText(RecordingTimestamp).c_str(), 0);
+    }
+    // From the last to the first, so for a repeated key the value given first stays.
+    for (auto it = Metadata.rbegin(); it != Metadata.rend(); ++it) {
+        ff::av_dict_set(&oc->metadata, it->first.c_str(), it->second.c_str(), 0);
+    }
+    Metadata.clear();
+
+    OutputFiles[static_cast<size_t>(fileIndex)] = oc;
+    OutputFileNames[static_cast<size_t>(fileIndex)] = FileName;
+    OutputFormatOptions[static_cast<size_t>(fileIndex)] = PendingFormatOptions;
+    PendingFormatOptions.Clear();
+    ++OutputCount;
+    registered = true;
+
+    if ((format->flags & AVFMT_NEEDNUMBER) && !ff::av_filename_number_test(libraryName.c_str())) {
+        LastError = FileName + ": Number syntax expected in filename";
+        return fail();
+    }
+    if (!(format->flags & AVFMT_NOFILE)) {
+        const int result = OpenLibraryOutput(&oc->pb, libraryName, AVIO_FLAG_WRITE);
+        if (result < 0) {
+            LastError = ErrorText(FileName, result);
+            return fail();
+        }
+    }
+
+    // The preload is the muxer's own business now; the maximum delay is still a field.
+    oc->max_delay = static_cast<int>(MuxMaxDelay * 1000000);
+    if (LoopOutput >= 0) {
+        OutputFormatOptions[static_cast<size_t>(fileIndex)].Set("loop", std::to_string(LoopOutput));
+    }
+    oc->flags |= AVFMT_FLAG_NONBLOCK;
+    ApplyGenericOptions(OptionContexts, oc, OptionContexts.FormatContext, AV_OPT_FLAG_ENCODING_PARAM);
+
+    StreamIdMap.fill(0);
+
+    if (JoinFiles && InputCount > 1) {
+        Join = true;
+        std::int64_t total = 0;
+        for (int i = 0; i < InputCount; ++i) {
+            const AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+            if (ic->duration != AV_NOPTS_VALUE) {
+                total += ic->duration;
+            }
+        }
+        TotalDuration = total == 0 ? -1 : total;
+        for (int i = 1; i < InputCount && OutputCount < MaxFiles; ++i) {
+            OutputFiles[static_cast<size_t>(OutputCount)] = oc;
+            ++OutputCount;
+        }
+    }
+    return OutputCount;
+}
+
+void TCustomFFmpeg::AddStreamToLastOutput(AVMediaType Type)
+{
+    if (OutputCount <= 0) {
+        throw FFmpegException("At least one output file must be specified");
+    }
+    const int fileIndex = OutputCount - 1;
+    AVFormatContext* oc = OutputFiles[static_cast<size_t>(fileIndex)];
+    if (Type == AVMEDIA_TYPE_VIDEO) {
+        new_video_stream(oc, fileIndex);
+    } else if (Type == AVMEDIA_TYPE_AUDIO) {
+        new_audio_stream(oc, fileIndex);
+    } else {
+        new_subtitle_stream(oc, fileIndex);
+    }
+}
+
+} // namespace vek

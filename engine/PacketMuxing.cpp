@@ -1,0 +1,39 @@
+#include "engine/FFmpegEngine.h"
+#include "engine/runtime/FFLogger.h"
+#include "engine/runtime/FFUtils.h"
+
+namespace vek {
+
+void TCustomFFmpeg::mux_packet(AVFormatContext* Container, AVPacket* Packet, AVCodecContext* Enc, TOutputStream& Ost)
+{
+    for (TOutputBitstreamFilter& filter : Ost.BitstreamFilters) {
+        int result = ff::av_bsf_send_packet(filter.Context.get(), Packet);
+        if (result >= 0) {
+            result = ff::av_bsf_receive_packet(filter.Context.get(), Packet);
+            if (result == AVERROR(EAGAIN)) {
+                return; // the filter keeps it for now
+            }
+        }
+        if (result < 0) {
+            const std::string text =
+                ErrorText(FormatText("%s failed for stream %d, codec %s", filter.Name.c_str(), Packet->stream_index,
+                                     Enc && Enc->codec ? Enc->codec->name : "copy"),
+                          result);
+            if (ExitOnError) {
+                throw FFmpegException(text);
+            }
+            FFLogger().Log(this, llError, text);
+        }
+    }
+    // The output position: where the next packet of this stream will start.
+    const std::int64_t position = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
+    if (position != AV_NOPTS_VALUE) {
+        Ost.CurrentPts = std::max(Ost.CurrentPts, position + std::max<std::int64_t>(Packet->duration, 0));
+    }
+    const int result = ff::av_interleaved_write_frame(Container, Packet);
+    if (result < 0) {
+        throw FFmpegException(ErrorText("av_interleaved_write_frame()", result));
+    }
+}
+
+} // namespace vek

@@ -1,0 +1,203 @@
+#include "engine/FFmpegEngine.h"
+#include "engine/runtime/FFLogger.h"
+
+namespace vek {
+
+namespace {
+
+// Frame duration in µs from the stream's rate, for streams whose packets carry none.
+std::int64_t VideoFrameMicros(const AVStream* st)
+{
+    const AVRational rate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+    return rate.num ? ff::av_rescale_q(1, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q) : 0;
+}
+
+} // namespace
+
+void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet)
+{
+    if (Ost.FrameNumber == 0 && !(Packet->flags & AV_PKT_FLAG_KEY) && !CopyInitialNonKeyframes) {
+        return;
+    }
+    const AVRational inTb = Ist.St->time_base;
+    const AVRational outTb = Ost.St->time_base;
+    const std::int64_t outStart = ff::av_rescale_q(StartTime, AV_TIME_BASE_Q, outTb);
+    TPacketPtr out(ff::av_packet_alloc());
+    if (!out || ff::av_packet_ref(out.get(), Packet) < 0) {
+        throw FFmpegException("av_packet_ref failed");
+    }
+    const AVMediaType type = Ost.Enc->codec_type;
+    if (type == AVMEDIA_TYPE_AUDIO) {
+        AudioSize += Packet->size;
+    } else if (type == AVMEDIA_TYPE_VIDEO) {
+        VideoSize += Packet->size;
+        Ost.SyncOpts += 1;
+    }
+    out->pts = Packet->pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(Packet->pts, inTb, outTb) - outStart;
+    out->dts = (Packet->dts == AV_NOPTS_VALUE ? ff::av_rescale_q(Ist.Pts, AV_TIME_BASE_Q, outTb)
+                                              : ff::av_rescale_q(Packet->dts, inTb, outTb)) -
+               outStart;
+    if (out->pts == AV_NOPTS_VALUE) {
+        // Program streams leave packets without any time stamp; the muxers now require one.
+        out->pts = out->dts;
+    }
+    out->duration = ff::av_rescale_q(Packet->duration, inTb, outTb);
+    out->stream_index = Ost.Index;
+    mux_packet(OutputFiles[static_cast<size_t>(Ost.FileIndex)], out.get(), nullptr, Ost);
+    ++Ost.FrameNumber;
+}
+
+void TCustomFFmpeg::DrainEncoders(int IstIndex)
+{
+    for (TOutputStream& ost : Tables.OutputStreams) {
+        if (ost.SourceIndex != IstIndex || !ost.EncodingNeeded || !ost.EncoderOpened) {
+            continue;
+        }
+        AVCodecContext* enc = ost.Enc;
+        if (enc->codec_type == AVMEDIA_TYPE_AUDIO && enc->frame_size <= 1 &&
+            !(enc->codec->capabilities & AV_CODEC_CAP_DELAY)) {
+            continue;
+        }
+        if (enc->codec_type != AVMEDIA_TYPE_AUDIO && enc->codec_type != AVMEDIA_TYPE_VIDEO) {
+            continue;
+        }
+        // The encoding paths hand the FIFO's rest to the encoder before this point.
+        if (ff::avcodec_send_frame(enc, nullptr) < 0) {
+            continue; // drained already (join segments)
+        }
+        TPacketPtr packet(ff::av_packet_alloc());
+        while (true) {
+            const int result = ff::avcodec_receive_packet(enc, packet.get());
+            if (result == AVERROR_EOF || result == AVERROR(EAGAIN)) {
+                break;
+            }
+            if (result < 0) {
+                throw FFmpegException(enc->codec_type == AVMEDIA_TYPE_AUDIO ? "Audio encoding failed"
+                                                                            : "Video encoding failed");
+            }
+            (enc->codec_type == AVMEDIA_TYPE_AUDIO ? AudioSize : VideoSize) += packet->size;
+            if (ost.LogFile && enc->stats_out) {
+                std::fputs(enc->stats_out, ost.LogFile);
+            }
+            ff::av_packet_rescale_ts(packet.get(), enc->time_base, ost.St->time_base);
+            packet->stream_index = ost.Index;
+            mux_packet(OutputFiles[static_cast<size_t>(ost.FileIndex)], packet.get(), enc, ost);
+        }
+    }
+}
+
+bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
+{
+    TInputStream& ist = Tables.InputStreams[static_cast<size_t>(IstIndex)];
+    const AVRational tb = ist.St->time_base;
+    const AVMediaType type = ist.St->codecpar->codec_type;
+    if (ist.NextPts == AV_NOPTS_VALUE) {
+        ist.NextPts = ist.Pts;
+    }
+    if (Packet && Packet->dts != AV_NOPTS_VALUE) {
+        ist.Pts = ist.NextPts = ff::av_rescale_q(Packet->dts, tb, AV_TIME_BASE_Q);
+    }
+
+    if (!Packet) {
+        if (ist.DecodingNeeded && ist.DecoderOpened && type != AVMEDIA_TYPE_SUBTITLE) {
+            ff::avcodec_send_packet(ist.Decoder.get(), nullptr);
+            TFramePtr frame(ff::av_frame_alloc());
+            while (ff::avcodec_receive_frame(ist.Decoder.get(), frame.get()) >= 0) {
+                for (TOutputStream& ost : Tables.OutputStreams) {
+                    if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
+                        if (type == AVMEDIA_TYPE_AUDIO) {
+                            do_audio_out(ost, ist, frame.get());
+                        } else {
+                            do_video_out(ost, ist, frame.get());
+                        }
+                    }
+                }
+                ff::av_frame_unref(frame.get());
+            }
+        }
+        DrainEncoders(IstIndex);
+        return true;
+    }
+
+    ist.Pts = ist.NextPts;
+    const bool output = StartTime == 0 || ist.Pts >= StartTime;
+    if (!ist.DecodingNeeded) {
+        if (type == AVMEDIA_TYPE_AUDIO) {
+            const AVCodecParameters* par = ist.St->codecpar;
+            if (Packet->duration > 0) {
+                ist.NextPts += ff::av_rescale_q(Packet->duration, tb, AV_TIME_BASE_Q);
+            } else if (par->sample_rate > 0) {
+                ist.NextPts += static_cast<std::int64_t>(1000000) * par->frame_size / par->sample_rate;
+            }
+        } else if (type == AVMEDIA_TYPE_VIDEO) {
+            ist.NextPts += Packet->duration > 0 ? ff::av_rescale_q(Packet->duration, tb, AV_TIME_BASE_Q)
+                                                : VideoFrameMicros(ist.St);
+        }
+        if (output) {
+            for (TOutputStream& ost : Tables.OutputStreams) {
+                if (ost.SourceIndex == IstIndex && ost.StreamCopy) {
+                    CopyPacket(ost, ist, Packet);
+                }
+            }
+        }
+        return true;
+    }
+
+    if (type == AVMEDIA_TYPE_SUBTITLE) {
+        AVSubtitle subtitle{};
+        int got = 0;
+        if (ff::avcodec_decode_subtitle2(ist.Decoder.get(), &subtitle, &got, const_cast<AVPacket*>(Packet)) < 0) {
+            return false;
+        }
+        if (got && output) {
+            for (TOutputStream& ost : Tables.OutputStreams) {
+                if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
+                    do_subtitle_out(ost, ist, &subtitle, ist.Pts);
+                }
+            }
+        }
+        if (got) {
+            ff::avsubtitle_free(&subtitle);
+        }
+        return true;
+    }
+    if (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) {
+        return false;
+    }
+    if (ff::avcodec_send_packet(ist.Decoder.get(), Packet) < 0) {
+        return false;
+    }
+    TFramePtr frame(ff::av_frame_alloc());
+    while (true) {
+        const int result = ff::avcodec_receive_frame(ist.Decoder.get(), frame.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
+            break;
+        }
+        if (result < 0) {
+            return false;
+        }
+        if (type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0) {
+            ist.NextPts += static_cast<std::int64_t>(1000000) * frame->nb_samples / frame->sample_rate;
+        } else if (type == AVMEDIA_TYPE_VIDEO) {
+            ist.NextPts += frame->pkt_duration > 0 ? ff::av_rescale_q(frame->pkt_duration, tb, AV_TIME_BASE_Q)
+                                               : VideoFrameMicros(ist.St);
+        }
+        if (output) {
+            for (TOutputStream& ost : Tables.OutputStreams) {
+                if (ost.SourceIndex != IstIndex || !ost.EncodingNeeded) {
+                    continue;
+                }
+                if (type == AVMEDIA_TYPE_AUDIO) {
+                    do_audio_out(ost, ist, frame.get());
+                } else {
+                    do_video_out(ost, ist, frame.get());
+                }
+            }
+        }
+        ff::av_frame_unref(frame.get());
+        ist.Pts = ist.NextPts;
+    }
+    return true;
+}
+
+} // namespace vek

@@ -1,0 +1,641 @@
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/FFmpegEngine.h"
+#include "engine/runtime/CodecLock.h"
+#include "engine/runtime/FFLogger.h"
+#include "engine/runtime/FFUtils.h"
+#include "engine/runtime/ReadWholeFile.h"
+
+namespace vek {
+
+namespace {
+
+struct TDictionary {
+    AVDictionary* Items = nullptr;
+    ~TDictionary() { ff::av_dict_free(&Items); }
+};
+
+std::int64_t ClockMicros() { return ff::av_gettime_relative(); }
+
+} // namespace
+
+void TCustomFFmpeg::DumpOutputs()
+{
+    for (int i = 0; i < OutputCount; ++i) {
+        if (Join && i > 0) {
+            break;
+        }
+        AVFormatContext* oc = OutputFiles[static_cast<size_t>(i)];
+        ff::av_dump_format(oc, i, oc->url ? oc->url : "", 1);
+    }
+}
+
+void TCustomFFmpeg::BuildInputTables()
+{
+    for (int i = 0; i < InputCount; ++i) {
+        AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        TInputFile file;
+        file.IstIndex = static_cast<int>(Tables.InputStreams.size());
+        file.NbStreams = static_cast<int>(ic->nb_streams);
+        Tables.InputFiles.push_back(file);
+        for (unsigned k = 0; k < ic->nb_streams; ++k) {
+            TInputStream ist;
+            ist.FileIndex = i;
+            ist.StreamIndex = static_cast<int>(k);
+            ist.St = ic->streams[k];
+            if (RateEmulation) {
+                ist.Start = ClockMicros();
+            }
+            Tables.InputStreams.push_back(std::move(ist));
+        }
+    }
+}
+
+void TCustomFFmpeg::BuildOutputTables()
+{
+    int total = 0;
+    for (int j = 0; j < OutputCount; ++j) {
+        AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
+        if (oc->nb_streams == 0) {
+            ff::av_dump_format(oc, j, oc->url ? oc->url : "", 1);
+            throw FFmpegException(FormatText("Output file #%d does not contain any stream", j));
+        }
+        if (j == 0) {
+            Tables.SegmentSize = static_cast<int>(oc->nb_streams);
+        }
+        total += static_cast<int>(oc->nb_streams);
+    }
+    if (!StreamMaps.empty() && static_cast<int>(StreamMaps.size()) != total) {
+        throw FFmpegException("Number of stream maps must match number of output streams");
+    }
+    for (const TStreamMap& map : StreamMaps) {
+        auto exists = [this](int file, int stream) {
+            return file >= 0 && file < InputCount && stream >= 0 &&
+                   stream < static_cast<int>(InputFiles[static_cast<size_t>(file)]->nb_streams);
+        };
+        if (!exists(map.FileIndex, map.StreamIndex)) {
+            throw FFmpegException(FormatText("Could not find input stream #%d.%d", map.FileIndex, map.StreamIndex));
+        }
+        if (!exists(map.SyncFileIndex, map.SyncStreamIndex)) {
+            throw FFmpegException(
+                FormatText("Could not find sync stream #%d.%d", map.SyncFileIndex, map.SyncStreamIndex));
+        }
+    }
+    for (int j = 0; j < OutputCount; ++j) {
+        AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
+        // Join mode registers one container several times: its streams live in its first slot.
+        int owner = j;
+        while (owner > 0 && OutputFiles[static_cast<size_t>(owner - 1)] == oc) {
+            --owner;
+        }
+        for (unsigned k = 0; k < oc->nb_streams; ++k) {
+            TOutputStream ost;
+            ost.FileIndex = j;
+            ost.Index = static_cast<int>(k);
+            ost.St = oc->streams[k];
+            ost.Enc = OutputCodecContexts[static_cast<size_t>(owner)][k].get();
+            ost.StreamCopy = OutputStreamCopy[static_cast<size_t>(owner)][k];
+            Tables.OutputStreams.push_back(std::move(ost));
+        }
+    }
+}
+
+void TCustomFFmpeg::MapStreams()
+{
+    auto& ists = Tables.InputStreams;
+    for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
+        TOutputStream& ost = Tables.OutputStreams[i];
+        const AVMediaType type = ost.Enc->codec_type;
+        if (!StreamMaps.empty()) {
+            const TStreamMap& map = StreamMaps[i];
+            const int source = Tables.InputFiles[static_cast<size_t>(map.FileIndex)].IstIndex + map.StreamIndex;
+            const AVMediaType sourceType = ists[static_cast<size_t>(source)].St->codecpar->codec_type;
+            if (sourceType != type) {
+                DumpOutputs();
+                throw FFmpegException(FormatText("Codec type mismatch for mapping #%d.%d (%s) -> #%d.%d (%s)",
+                                                 map.FileIndex, map.StreamIndex, MediaTypeName(sourceType).c_str(),
+                                                 ost.FileIndex, ost.Index, MediaTypeName(type).c_str()));
+            }
+            ost.SourceIndex = source;
+            ost.SyncIndex = Tables.InputFiles[static_cast<size_t>(map.SyncFileIndex)].IstIndex + map.SyncStreamIndex;
+        } else {
+            int best = -1;
+            std::int64_t bestFrames = -1;
+            for (size_t k = 0; k < ists.size(); ++k) {
+                const TInputStream& ist = ists[k];
+                if (!ist.Discard || ist.St->discard == AVDISCARD_ALL || ist.St->codecpar->codec_type != type) {
+                    continue;
+                }
+                if (Join && ist.FileIndex != ost.FileIndex) {
+                    continue;
+                }
+                if (ProgramId != 0 &&
+                    !ff::av_find_program_from_stream(InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr,
+                                                     ist.StreamIndex)) {
+                    continue;
+                }
+                if (ProgramId != 0) {
+                    const AVProgram* program = ff::av_find_program_from_stream(
+                        InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr, ist.StreamIndex);
+                    if (program->id != ProgramId) {
+                        continue;
+                    }
+                }
+                // The probe's frame count is private now; the container's frame count stands in.
+                if (ist.St->nb_frames > bestFrames) {
+                    bestFrames = ist.St->nb_frames;
+                    best = static_cast<int>(k);
+                }
+            }
+            if (best < 0 && ProgramId == 0 && !Join) {
+                for (size_t k = 0; k < ists.size(); ++k) {
+                    if (ists[k].St->discard != AVDISCARD_ALL && ists[k].St->codecpar->codec_type == type) {
+                        best = static_cast<int>(k);
+                    }
+                }
+            }
+            if (best < 0) {
+                DumpOutputs();
+                throw FFmpegException(FormatText("Could not find input stream matching output stream #%d.%d (%s)",
+                                                 ost.FileIndex, ost.Index, MediaTypeName(type).c_str()));
+            }
+            ost.SourceIndex = best;
+            ost.SyncIndex = best;
+        }
+        ists[static_cast<size_t>(ost.SourceIndex)].Discard = false;
+        ost.Active = true;
+    }
+}
+
+void TCustomFFmpeg::SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist)
+{
+    const AVCodecParameters* in = Ist.St->codecpar;
+    if (in->extradata_size > INT_MAX - 8) {
+        throw FFmpegException("icodec.extradata_size is invalid (too large)");
+    }
+    AVFormatContext* oc = OutputFiles[static_cast<size_t>(Ost.FileIndex)];
+    const std::uint32_t givenTag = Ost.Enc->codec_tag;
+    switch (in->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        if (OnCustomHook) {
+            throw FFmpegException("-vcodec copy and CustomHook are incompatible (frames are not decoded)");
+        }
+        if (FrameHooksActive) {
+            throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
+        }
+        if (PreviewFlags != 0) {
+            throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
+        }
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        if (AudioVolume != 256) {
+            throw FFmpegException("-acodec copy and -vol are incompatible (frames are not decoded)");
+        }
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        break;
+    default:
+        throw FFmpegException("invalid codec_type of output stream");
+    }
+    AVCodecParameters* out = Ost.St->codecpar;
+    const AVRational sar = Ost.St->sample_aspect_ratio;
+    if (ff::avcodec_parameters_copy(out, in) < 0) {
+        throw FFmpegException("av_mallocz fail");
+    }
+    if (givenTag != 0) {
+        out->codec_tag = givenTag;
+    } else {
+        const AVCodecTag* const* table = oc->oformat->codec_tag;
+        unsigned int tag = 0;
+        const bool keep = !table || ff::av_codec_get_id(table, in->codec_tag) == in->codec_id ||
+                          !ff::av_codec_get_tag2(table, in->codec_id, &tag);
+        out->codec_tag = keep ? in->codec_tag : 0;
+    }
+    if (in->codec_type == AVMEDIA_TYPE_AUDIO &&
+        ((in->codec_id == AV_CODEC_ID_MP3 && in->block_align == 1) || in->codec_id == AV_CODEC_ID_AC3)) {
+        out->block_align = 0;
+    }
+    if (in->codec_type == AVMEDIA_TYPE_VIDEO && sar.num && !in->sample_aspect_ratio.num) {
+        out->sample_aspect_ratio = sar;
+    }
+    Ost.St->sample_aspect_ratio = Ist.St->sample_aspect_ratio.num ? Ist.St->sample_aspect_ratio : out->sample_aspect_ratio;
+    // The muxer chooses the final time base when the header is written; the source's is the hint.
+    Ost.St->time_base = Ist.St->time_base;
+    Ost.St->avg_frame_rate = Ist.St->avg_frame_rate;
+    Ost.St->r_frame_rate = Ist.St->r_frame_rate;
+    Ost.Enc->time_base = Ist.St->time_base;
+}
+
+void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position)
+{
+    AVCodecContext* enc = Ost.Enc;
+    const AVCodecParameters* in = Ist.St->codecpar;
+    switch (enc->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        if (enc->pix_fmt == AV_PIX_FMT_NONE) {
+            throw FFmpegException("Video pixel format is unknown, stream cannot be encoded");
+        }
+        Ost.VideoCrop = CropTop || CropBottom || CropLeft || CropRight;
+        Ost.Crop[0] = Ost.CropActive[0] = CropTop;
+        Ost.Crop[1] = Ost.CropActive[1] = CropBottom;
+        Ost.Crop[2] = Ost.CropActive[2] = CropLeft;
+        Ost.Crop[3] = Ost.CropActive[3] = CropRight;
+        Ost.VideoResample = in->width - CropLeft - CropRight != enc->width ||
+                            in->height - CropTop - CropBottom != enc->height || in->format != enc->pix_fmt;
+        if (Ost.VideoResample && !FiltersInUse) {
+            Ost.OriginalWidth = in->width;
+            Ost.OriginalHeight = in->height;
+        }
+        Ost.ResampleWidth = in->width - CropLeft - CropRight;
+        Ost.ResampleHeight = in->height - CropTop - CropBottom;
+        Ost.ResamplePixFmt = in->format;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        Ost.Fifo = ff::av_audio_fifo_alloc(enc->sample_fmt == AV_SAMPLE_FMT_NONE ? AV_SAMPLE_FMT_S16 : enc->sample_fmt,
+                                           std::max(1, enc->ch_layout.nb_channels), 1024);
+        if (!Ost.Fifo) {
+            throw FFmpegException("av_fifo_alloc fail");
+        }
+        Ost.AudioResample = enc->sample_rate != in->sample_rate || AudioSyncMethod > 1;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        break;
+    default:
+        throw FFmpegException("invalid codec_type of output stream");
+    }
+    Ost.EncodingNeeded = true;
+    Ist.DecodingNeeded = true;
+
+    if (enc->flags & (AV_CODEC_FLAG_PASS1 | AV_CODEC_FLAG_PASS2)) {
+        std::string name = (PassLogFile.empty() ? std::string("ffmpeg2pass") : PassLogFile) + "-" +
+                           std::to_string(Position) + ".log";
+        name = name.substr(0, 1023);
+        if (enc->flags & AV_CODEC_FLAG_PASS1) {
+            Ost.LogFile = std::fopen(name.c_str(), "wb");
+            if (!Ost.LogFile) {
+                throw FFmpegException(FormatText("Cannot write log file %s for pass-1 encoding", name.c_str()));
+            }
+        } else {
+            std::vector<char> contents;
+            std::size_t size = 0;
+            const int read = ReadWholeFile(name, contents, size);
+            if (read == -12) {
+                throw FFmpegException(FormatText(
+                    "Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+            }
+            if (read < 0) {
+                throw FFmpegException(
+                    FormatText("Cannot read file: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+            }
+            auto* stats = static_cast<char*>(ff::av_malloc(contents.size()));
+            if (!stats) {
+                throw FFmpegException(FormatText(
+                    "Could not allocate file buffer: Error reading log file \"%s\" for pass-2 encoding", name.c_str()));
+            }
+            std::memcpy(stats, contents.data(), contents.size()); // zero-terminated already
+            ff::av_freep(&enc->stats_in);
+            enc->stats_in = stats;
+        }
+    }
+}
+
+void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
+{
+    AVCodecContext* enc = Ost.Enc;
+    const AVCodec* codec = Position < static_cast<int>(OutputEncoders.size()) ? OutputEncoders[static_cast<size_t>(Position)]
+                                                                             : nullptr;
+    if (!codec) {
+        codec = ff::avcodec_find_encoder(enc->codec_id);
+    }
+    const std::string typeName = MediaTypeName(enc->codec_type);
+    if (!codec) {
+        DumpOutputs();
+        const std::string text = FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)",
+                                            static_cast<int>(enc->codec_id), Ost.FileIndex, Ost.Index, typeName.c_str());
+        FFLogger().Log(this, llError, text);
+        throw FFmpegException(text);
+    }
+    Ost.SavedCodecId = enc->codec_id;
+    TDictionary options;
+    OutputCodecOptions[static_cast<size_t>(Ost.FileIndex)][static_cast<size_t>(Ost.Index)].AddTo(&options.Items);
+    int result;
+    {
+        std::lock_guard lock(CodecLock());
+        result = ff::avcodec_open2(enc, codec, &options.Items);
+    }
+    if (result < 0) {
+        DumpOutputs();
+        const std::string text =
+            FormatText("Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such "
+                       "as bit_rate, rate, width or height. Please check error log message to find out more detail "
+                       "information.",
+                       Ost.FileIndex, Ost.Index, typeName.c_str());
+        FFLogger().Log(this, llError, text);
+        throw FFmpegException(text);
+    }
+    Ost.EncoderOpened = true;
+    OpenedEncoders.push_back(enc);
+    ExtraSize += enc->extradata_size;
+    ff::avcodec_parameters_from_context(Ost.St->codecpar, enc);
+    Ost.St->time_base = enc->time_base;
+}
+
+void TCustomFFmpeg::OpenDecoders()
+{
+    for (size_t k = 0; k < Tables.InputStreams.size(); ++k) {
+        TInputStream& ist = Tables.InputStreams[k];
+        if (!ist.DecodingNeeded) {
+            continue;
+        }
+        const AVCodecParameters* par = ist.St->codecpar;
+        const AVCodec* codec = k < InputDecoders.size() ? InputDecoders[k] : nullptr;
+        if (!codec) {
+            codec = ff::avcodec_find_decoder(par->codec_id);
+        }
+        const std::string typeName = MediaTypeName(par->codec_type);
+        if (!codec) {
+            DumpOutputs();
+            const std::string text = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
+                                                static_cast<int>(par->codec_id), ist.FileIndex, ist.StreamIndex,
+                                                typeName.c_str());
+            FFLogger().Log(this, llError, text);
+            throw FFmpegException(text);
+        }
+        ist.DecoderCodec = codec;
+        ist.Decoder.reset(ff::avcodec_alloc_context3(codec));
+        int result = ist.Decoder ? ff::avcodec_parameters_to_context(ist.Decoder.get(), par) : AVERROR(ENOMEM);
+        if (result >= 0) {
+            ist.Decoder->pkt_timebase = ist.St->time_base;
+            ist.Decoder->thread_count = ThreadCount;
+            ApplyGenericOptions(OptionContexts, ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
+                                AV_OPT_FLAG_DECODING_PARAM);
+            std::lock_guard lock(CodecLock());
+            result = ff::avcodec_open2(ist.Decoder.get(), codec, nullptr);
+        }
+        if (result < 0) {
+            DumpOutputs();
+            const std::string text = FormatText("Error while opening decoder for input stream #%d.%d (%s)",
+                                                ist.FileIndex, ist.StreamIndex, typeName.c_str());
+            FFLogger().Log(this, llError, text);
+            throw FFmpegException(text);
+        }
+        ist.DecoderOpened = true;
+        OpenedDecoders.push_back(ist.Decoder.get());
+    }
+}
+
+void TCustomFFmpeg::CopyMetadataMaps()
+{
+    for (const TMetadataMap& map : MetadataMaps) {
+        if (map.OutputFile < 0 || map.OutputFile >= OutputCount) {
+            DumpOutputs();
+            const std::string text = FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.OutputFile,
+                                                map.OutputFile, map.InputFile);
+            FFLogger().Log(this, llError, text);
+            throw FFmpegException(text);
+        }
+        if (map.InputFile < 0 || map.InputFile >= InputCount) {
+            DumpOutputs();
+            const std::string text = FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.InputFile,
+                                                map.OutputFile, map.InputFile);
+            FFLogger().Log(this, llError, text);
+            throw FFmpegException(text);
+        }
+        ff::av_dict_copy(&OutputFiles[static_cast<size_t>(map.OutputFile)]->metadata,
+                         InputFiles[static_cast<size_t>(map.InputFile)]->metadata, AV_DICT_DONT_OVERWRITE);
+    }
+}
+
+void TCustomFFmpeg::CopyChapters()
+{
+    for (int i = 0; i < InputCount; ++i) {
+        const AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        if (ic->nb_chapters == 0) {
+            continue;
+        }
+        for (int j = 0; j < OutputCount; ++j) {
+            AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
+            if ((Join && j > 0) || oc->nb_chapters > 0) {
+                continue; // one container takes the chapters once
+            }
+            for (unsigned c = 0; c < ic->nb_chapters; ++c) {
+                const AVChapter* in = ic->chapters[c];
+                const std::int64_t offset =
+                    ff::av_rescale_q(StartTime - InputTsOffset[static_cast<size_t>(i)], AV_TIME_BASE_Q, in->time_base);
+                const std::int64_t limit = RecordingTime == INT64_MAX
+                                               ? INT64_MAX
+                                               : ff::av_rescale_q(RecordingTime, AV_TIME_BASE_Q, in->time_base);
+                if (in->end < offset) {
+                    continue;
+                }
+                if (limit != INT64_MAX && in->start > limit + offset) {
+                    break;
+                }
+                auto* out = static_cast<AVChapter*>(ff::av_mallocz(sizeof(AVChapter)));
+                if (!out) {
+                    throw FFmpegException("av_mallocz fail");
+                }
+                out->id = in->id;
+                out->time_base = in->time_base;
+                out->start = std::max<std::int64_t>(0, in->start - offset);
+                out->end = std::min(in->end - offset, limit);
+                ff::av_dict_copy(&out->metadata, in->metadata, 0);
+                void* grown = ff::av_realloc_array(oc->chapters, oc->nb_chapters + 1, sizeof(AVChapter*));
+                if (!grown) {
+                    ff::av_dict_free(&out->metadata);
+                    ff::av_free(out);
+                    throw FFmpegException("av_realloc fail");
+                }
+                oc->chapters = static_cast<AVChapter**>(grown);
+                oc->chapters[oc->nb_chapters++] = out;
+            }
+        }
+    }
+}
+
+void TCustomFFmpeg::WriteHeaders()
+{
+    // Bitstream filters first: they may change the parameters the header describes.
+    for (TOutputStream& ost : Tables.OutputStreams) {
+        int owner = ost.FileIndex;
+        while (owner > 0 && OutputFiles[static_cast<size_t>(owner - 1)] == OutputFiles[static_cast<size_t>(ost.FileIndex)]) {
+            --owner;
+        }
+        for (const TBitstreamFilterEntry& entry :
+             BitstreamFilters[static_cast<size_t>(owner)][static_cast<size_t>(ost.Index)]) {
+            AVBSFContext* raw = nullptr;
+            int result = ff::av_bsf_alloc(entry.Filter, &raw);
+            TBsfPtr context(raw);
+            if (result >= 0) {
+                result = ff::avcodec_parameters_copy(context->par_in, ost.St->codecpar);
+            }
+            if (result >= 0) {
+                context->time_base_in = ost.St->time_base;
+                if (!entry.Args.empty() && context->priv_data) {
+                    ff::av_opt_set_from_string(context->priv_data, entry.Args.c_str(), nullptr, "=", ":");
+                }
+                result = ff::av_bsf_init(context.get());
+            }
+            if (result < 0) {
+                throw FFmpegException(ErrorText(entry.Filter->name, result));
+            }
+            ff::avcodec_parameters_copy(ost.St->codecpar, context->par_out);
+            ost.BitstreamFilters.push_back({entry.Filter->name, std::move(context)});
+        }
+    }
+    for (int j = 0; j < OutputCount; ++j) {
+        if (Join && j > 0) {
+            break;
+        }
+        AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
+        TDictionary options;
+        OutputFormatOptions[static_cast<size_t>(j)].AddTo(&options.Items);
+        if (ff::avformat_write_header(oc, &options.Items) < 0) {
+            DumpOutputs();
+            const std::string text =
+                FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", j);
+            FFLogger().Log(this, llError, text);
+            throw FFmpegException(text);
+        }
+    }
+    bool allRtp = OutputCount > 0;
+    for (int j = 0; j < OutputCount; ++j) {
+        allRtp = allRtp && std::strcmp(OutputFiles[static_cast<size_t>(j)]->oformat->name, "rtp") == 0;
+    }
+    if (allRtp) {
+        char sdp[2048];
+        ff::av_sdp_create(OutputFiles.data(), OutputCount, sdp, sizeof sdp);
+        FFLogger().Log(this, llInfo, "SDP:\r\n" + TrimText(sdp));
+    }
+}
+
+void TCustomFFmpeg::ReportStreamMapping()
+{
+    DumpOutputs();
+    if (Verbose < 0) {
+        return;
+    }
+    FFLogger().Log(this, llVerbose, "Stream mapping:");
+    for (const TOutputStream& ost : Tables.OutputStreams) {
+        const TInputStream& ist = Tables.InputStreams[static_cast<size_t>(ost.SourceIndex)];
+        FFLogger().LogFmt(this, llVerbose, "  Stream #%d.%d -> #%d.%d (%s)", ist.FileIndex, ist.StreamIndex,
+                          Join ? 0 : ost.FileIndex, ost.Index, MediaTypeName(ost.Enc->codec_type).c_str());
+        if (ost.SyncIndex != ost.SourceIndex) {
+            const TInputStream& sync = Tables.InputStreams[static_cast<size_t>(ost.SyncIndex)];
+            FFLogger().LogFmt(this, llVerbose, " [sync #%d.%d (%s)]", sync.FileIndex, sync.StreamIndex,
+                              MediaTypeName(sync.St->codecpar->codec_type).c_str());
+        }
+    }
+}
+
+void TCustomFFmpeg::SetupTranscode()
+{
+    Tables = TTranscodeTables{};
+    BuildInputTables();
+    BuildOutputTables();
+    MapStreams();
+
+    for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
+        TOutputStream& ost = Tables.OutputStreams[i];
+        TInputStream& ist = Tables.InputStreams[static_cast<size_t>(ost.SourceIndex)];
+        ff::av_dict_copy(&ost.St->metadata, ist.St->metadata, AV_DICT_DONT_OVERWRITE);
+        ost.St->disposition = ist.St->disposition;
+        const bool firstSegment = !Join || static_cast<int>(i) < Tables.SegmentSize;
+        if (ost.StreamCopy) {
+            if (firstSegment) {
+                SetupStreamCopy(ost, ist);
+            }
+        } else {
+            ost.Enc->bits_per_raw_sample = ist.St->codecpar->bits_per_raw_sample;
+            ost.Enc->chroma_sample_location = ist.St->codecpar->chroma_location;
+            SetupStreamEncoding(ost, ist, static_cast<int>(i));
+        }
+        if (ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+            const AVCodecParameters* par = ost.St->codecpar;
+            const int width = ost.StreamCopy ? par->width : ost.Enc->width;
+            const int height = ost.StreamCopy ? par->height : ost.Enc->height;
+            VideoEncodeBufferSize = std::max(VideoEncodeBufferSize, width * height * 6 + 200);
+        }
+    }
+    try {
+        VideoEncodeBuffer.assign(static_cast<size_t>(VideoEncodeBufferSize), 0);
+    } catch (const std::bad_alloc&) {
+        throw FFmpegException(FormatText("Cannot allocate %d bytes output buffer", VideoEncodeBufferSize));
+    }
+
+    for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
+        if (Join && static_cast<int>(i) >= Tables.SegmentSize) {
+            break;
+        }
+        if (Tables.OutputStreams[i].EncodingNeeded) {
+            OpenEncoder(Tables.OutputStreams[i], static_cast<int>(i));
+        }
+    }
+    OpenDecoders();
+    for (const TOutputStream& ost : Tables.OutputStreams) {
+        if (ost.EncodingNeeded) {
+            // The audio, video and subtitle encoding paths are not part of this build yet.
+            throw FFmpegException(FormatText("Encoding of output stream #%d.%d (%s) is not yet supported, use stream copy",
+                                             ost.FileIndex, ost.Index, MediaTypeName(ost.Enc->codec_type).c_str()));
+        }
+    }
+
+    for (TInputStream& ist : Tables.InputStreams) {
+        const AVRational rate = ist.St->avg_frame_rate;
+        ist.Pts = rate.num ? -std::llround(ist.St->codecpar->video_delay * 1000000.0 / av_q2d(rate)) : 0;
+        ist.NextPts = AV_NOPTS_VALUE;
+        ist.IsStart = true;
+    }
+    CopyMetadataMaps();
+    CopyChapters();
+    WriteHeaders();
+    ReportStreamMapping();
+    Tables.StartClock = Tables.LastReportClock = ClockMicros();
+}
+
+void TCustomFFmpeg::CloseOpenedCodec(AVCodecContext* Context, bool Encoder)
+{
+    std::vector<AVCodecContext*>& list = Encoder ? OpenedEncoders : OpenedDecoders;
+    {
+        std::lock_guard lock(CodecLock());
+        if (Encoder) {
+            ff::av_freep(&Context->stats_in);
+        }
+        ff::avcodec_close(Context);
+    }
+    std::erase(list, Context);
+}
+
+void TCustomFFmpeg::CloseOpenedCodecs()
+{
+    while (!OpenedEncoders.empty()) {
+        CloseOpenedCodec(OpenedEncoders.back(), true);
+    }
+    while (!OpenedDecoders.empty()) {
+        CloseOpenedCodec(OpenedDecoders.back(), false);
+    }
+}
+
+void TCustomFFmpeg::ReleaseTables()
+{
+    // Decoder contexts belong to the tables: they must not stay in the list of opened codecs.
+    while (!OpenedDecoders.empty()) {
+        CloseOpenedCodec(OpenedDecoders.back(), false);
+    }
+    for (TOutputStream& ost : Tables.OutputStreams) {
+        if (ost.Fifo) {
+            ff::av_audio_fifo_free(ost.Fifo);
+            ost.Fifo = nullptr;
+        }
+        if (ost.LogFile) {
+            std::fclose(ost.LogFile);
+            ost.LogFile = nullptr;
+        }
+    }
+    Tables = TTranscodeTables{};
+}
+
+} // namespace vek

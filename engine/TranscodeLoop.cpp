@@ -1,0 +1,283 @@
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/FFmpegEngine.h"
+#include "engine/runtime/FFLogger.h"
+#include "engine/runtime/FFUtils.h"
+
+namespace vek {
+
+void TCustomFFmpeg::Transcode()
+{
+    try {
+        SetupTranscode();
+        TranscodeLoop();
+        FinishTranscode();
+    } catch (...) {
+        ReleaseTables();
+        throw;
+    }
+}
+
+bool TCustomFFmpeg::EndJoinSegment(int Segment)
+{
+    const TInputFile& file = Tables.InputFiles[static_cast<size_t>(Segment)];
+    for (int k = 0; k < file.NbStreams; ++k) {
+        const int index = file.IstIndex + k;
+        TInputStream& ist = Tables.InputStreams[static_cast<size_t>(index)];
+        if (ist.DecodingNeeded) {
+            route_input_packet(index, nullptr);
+            ff::avcodec_flush_buffers(ist.Decoder.get());
+            ist.Flushed = true;
+        }
+    }
+    const int size = Tables.SegmentSize;
+    auto& osts = Tables.OutputStreams;
+    // All segments share the first segment's encoders. Encoders that cannot be flushed are
+    // reopened by the encoding paths; copied streams have none.
+    for (int k = 0; k < size && k < static_cast<int>(osts.size()); ++k) {
+        if (osts[static_cast<size_t>(k)].EncoderOpened &&
+            (osts[static_cast<size_t>(k)].Enc->codec->capabilities & AV_CODEC_CAP_ENCODER_FLUSH)) {
+            ff::avcodec_flush_buffers(osts[static_cast<size_t>(k)].Enc);
+        }
+    }
+    for (size_t k = 0; k + static_cast<size_t>(size) < osts.size(); ++k) {
+        osts[k + static_cast<size_t>(size)].FrameNumber = osts[k].FrameNumber;
+        osts[k + static_cast<size_t>(size)].SyncOpts = osts[k].SyncOpts;
+        osts[k + static_cast<size_t>(size)].CurrentPts = osts[k].CurrentPts;
+    }
+    double endTime = 0;
+    const size_t first = static_cast<size_t>(Segment) * static_cast<size_t>(size);
+    for (size_t k = first; k < first + static_cast<size_t>(size) && k + static_cast<size_t>(size) < osts.size(); ++k) {
+        endTime = std::max(endTime, static_cast<double>(osts[k].CurrentPts) * av_q2d(osts[k].St->time_base));
+        osts[k].Active = false;
+    }
+    if (Segment >= InputCount - 1) {
+        return true;
+    }
+    InputTsOffset[static_cast<size_t>(Segment + 1)] += std::llround(endTime * 1000000);
+    return false;
+}
+
+void TCustomFFmpeg::TranscodeLoop()
+{
+    std::array<bool, MAX_FILES> noPacket{};
+    int noPacketCount = 0;
+    int segment = 0;
+    TPacketPtr packet(ff::av_packet_alloc());
+    if (!packet) {
+        throw FFmpegException("av_packet_alloc failed");
+    }
+    auto& osts = Tables.OutputStreams;
+    auto& ists = Tables.InputStreams;
+
+    while (!StopRequested) {
+        PauseGate();
+        if (StopRequested) {
+            break;
+        }
+        int fileIndex = -1;
+        if (Join) {
+            fileIndex = segment;
+            for (int k = 0; k < Tables.SegmentSize; ++k) {
+                const TOutputStream& ost = osts[static_cast<size_t>(segment * Tables.SegmentSize + k)];
+                if (ost.FrameNumber >= MaxFrames[static_cast<size_t>(ost.Enc->codec_type)]) {
+                    fileIndex = -1;
+                    break;
+                }
+            }
+        } else {
+            double smallestInput = 1e100;
+            double smallestOutput = 1e100;
+            for (const TOutputStream& ost : osts) {
+                const TInputStream& ist = ists[static_cast<size_t>(ost.SourceIndex)];
+                if (ist.PastRecordingTime || noPacket[static_cast<size_t>(ist.FileIndex)]) {
+                    continue;
+                }
+                if (!Tables.InputFiles[static_cast<size_t>(ist.FileIndex)].EofReached) {
+                    const double inputPosition = static_cast<double>(ist.Pts);
+                    const double outputPosition = static_cast<double>(ost.CurrentPts) * av_q2d(ost.St->time_base);
+                    if (inputPosition < smallestInput) {
+                        smallestInput = inputPosition;
+                        if (InputSync) {
+                            fileIndex = ist.FileIndex;
+                        }
+                    }
+                    if (outputPosition < smallestOutput) {
+                        smallestOutput = outputPosition;
+                        if (!InputSync) {
+                            fileIndex = ist.FileIndex;
+                        }
+                    }
+                }
+                if (ost.FrameNumber >= MaxFrames[static_cast<size_t>(ost.Enc->codec_type)]) {
+                    fileIndex = -1;
+                    break;
+                }
+            }
+        }
+        if (fileIndex < 0) {
+            if (Join || noPacketCount == 0) {
+                break;
+            }
+            noPacket.fill(false);
+            noPacketCount = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        if (LimitFileSize != 0 && OutputFiles[0]->pb && ff::avio_seek(OutputFiles[0]->pb, 0, SEEK_CUR) > LimitFileSize) {
+            break;
+        }
+
+        AVFormatContext* ic = InputFiles[static_cast<size_t>(fileIndex)];
+        const int readResult = ff::av_read_frame(ic, packet.get());
+        if (readResult == AVERROR(EAGAIN)) {
+            noPacket[static_cast<size_t>(fileIndex)] = true;
+            ++noPacketCount;
+            continue;
+        }
+        if (readResult < 0) {
+            Tables.InputFiles[static_cast<size_t>(fileIndex)].EofReached = true;
+            if (!Join) {
+                if (Shortest) {
+                    break;
+                }
+                continue;
+            }
+            if (EndJoinSegment(segment)) {
+                break;
+            }
+            ++segment;
+            continue;
+        }
+        noPacket.fill(false);
+        noPacketCount = 0;
+        if (PacketDump) {
+            ff::av_pkt_dump_log2(nullptr, AV_LOG_DEBUG, packet.get(), HexDump ? 1 : 0,
+                                 ic->streams[packet->stream_index]);
+        }
+
+        const TInputFile& file = Tables.InputFiles[static_cast<size_t>(fileIndex)];
+        if (packet->stream_index < file.NbStreams &&
+            !ists[static_cast<size_t>(file.IstIndex + packet->stream_index)].Discard) {
+            const int istIndex = file.IstIndex + packet->stream_index;
+            TInputStream& ist = ists[static_cast<size_t>(istIndex)];
+            const AVRational tb = ist.St->time_base;
+            const std::int64_t offset = ff::av_rescale_q(InputTsOffset[static_cast<size_t>(fileIndex)], AV_TIME_BASE_Q, tb);
+            if (packet->dts != AV_NOPTS_VALUE) {
+                packet->dts += offset;
+            }
+            if (packet->pts != AV_NOPTS_VALUE) {
+                packet->pts += offset;
+            }
+            const double scale = InputTsScale[static_cast<size_t>(fileIndex)][static_cast<size_t>(packet->stream_index)];
+            if (scale != 0) {
+                if (packet->pts != AV_NOPTS_VALUE) {
+                    packet->pts = std::llround(static_cast<double>(packet->pts) * scale);
+                }
+                if (packet->dts != AV_NOPTS_VALUE) {
+                    packet->dts = std::llround(static_cast<double>(packet->dts) * scale);
+                }
+            }
+            if (packet->dts != AV_NOPTS_VALUE && ist.NextPts != AV_NOPTS_VALUE &&
+                (ic->iformat->flags & AVFMT_TS_DISCONT)) {
+                const std::int64_t packetDts = ff::av_rescale_q(packet->dts, tb, AV_TIME_BASE_Q);
+                const std::int64_t delta = packetDts - ist.NextPts;
+                if ((std::llabs(delta) > static_cast<std::int64_t>(DtsDeltaThreshold * 1000000) ||
+                     packetDts + 1 < ist.Pts) &&
+                    !CopyTs) {
+                    InputTsOffset[static_cast<size_t>(fileIndex)] -= delta;
+                    if (Verbose >= 3) {
+                        FFLogger().LogFmt(this, llVerbose, "timestamp discontinuity %lld, new offset= %lld",
+                                          static_cast<long long>(delta),
+                                          static_cast<long long>(InputTsOffset[static_cast<size_t>(fileIndex)]));
+                    }
+                    const std::int64_t shift = ff::av_rescale_q(delta, AV_TIME_BASE_Q, tb);
+                    packet->dts -= shift;
+                    if (packet->pts != AV_NOPTS_VALUE) {
+                        packet->pts -= shift;
+                    }
+                }
+            }
+            bool drop = false;
+            // Packets without a time stamp are placed where the stream's clock says they are.
+            const std::int64_t packetTime = packet->pts != AV_NOPTS_VALUE   ? packet->pts
+                                            : packet->dts != AV_NOPTS_VALUE ? packet->dts
+                                                                            : ff::av_rescale_q(ist.NextPts == AV_NOPTS_VALUE ? ist.Pts : ist.NextPts, AV_TIME_BASE_Q, tb);
+            if (RecordingTime != INT64_MAX &&
+                ff::av_compare_ts(packetTime, tb, RecordingTime + StartTime, AV_TIME_BASE_Q) >= 0) {
+                ist.PastRecordingTime = true;
+                drop = true;
+            }
+            if (!drop && !route_input_packet(istIndex, packet.get())) {
+                const std::string text = FormatText("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
+                                                    ist.StreamIndex,
+                                                    MediaTypeName(ist.St->codecpar->codec_type).c_str());
+                ff::av_packet_unref(packet.get());
+                if (ExitOnError) {
+                    throw FFmpegException(text);
+                }
+                if (Verbose >= 0) {
+                    FFLogger().Log(this, llVerbose, text);
+                }
+                continue;
+            }
+        }
+        ff::av_packet_unref(packet.get());
+        const std::int64_t now = ff::av_gettime_relative();
+        if (now - Tables.LastReportClock > ProgressInterval) {
+            Tables.LastReportClock = now;
+            ReportProgress(false, fileIndex);
+        }
+    }
+}
+
+void TCustomFFmpeg::FinishTranscode()
+{
+    for (size_t k = 0; k < Tables.InputStreams.size(); ++k) {
+        if (Tables.InputStreams[k].DecodingNeeded && !Tables.InputStreams[k].Flushed) {
+            route_input_packet(static_cast<int>(k), nullptr);
+        }
+    }
+    for (int j = 0; j < OutputCount; ++j) {
+        if (Join && j > 0) {
+            break;
+        }
+        const int result = ff::av_write_trailer(OutputFiles[static_cast<size_t>(j)]);
+        if (result < 0) {
+            throw FFmpegException(ErrorText("av_write_trailer()", result));
+        }
+    }
+    ReportProgress(true, -1);
+    CloseOpenedCodecs();
+    Finished = !StopRequested;
+    ReleaseTables();
+}
+
+void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
+{
+    (void)Last;
+    if (!OnProgress) {
+        return;
+    }
+    // The statistics (bit rate, quality, rate) come with the encoding paths.
+    std::int64_t time = 0;
+    int frames = 0;
+    for (const TOutputStream& ost : Tables.OutputStreams) {
+        if (!ost.Active && !Last) {
+            continue;
+        }
+        time = std::max(time, ff::av_rescale_q(ost.CurrentPts, ost.St->time_base, AV_TIME_BASE_Q));
+        if (ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+            frames = std::max(frames, ost.FrameNumber);
+        }
+    }
+    std::int64_t size = 0;
+    if (OutputCount > 0 && OutputFiles[0]->pb) {
+        size = ff::avio_seek(OutputFiles[0]->pb, 0, SEEK_CUR);
+    }
+    OnProgress(this, FileIndex, TotalDuration, time, size, 0.0f, 0.0f, 0, frames);
+}
+
+} // namespace vek

@@ -1,0 +1,119 @@
+#pragma once
+// The working tables of one transcode run: built by the set-up, used by the packet loop and
+// the output paths, released at the end of the run.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/EngineTypes.h"
+#include "engine/runtime/FFmpegApi.h"
+
+namespace vek {
+
+struct TFrameFree {
+    void operator()(AVFrame* frame) const
+    {
+        if (ff::av_frame_free) {
+            ff::av_frame_free(&frame);
+        }
+    }
+};
+using TFramePtr = std::unique_ptr<AVFrame, TFrameFree>;
+
+struct TPacketFree {
+    void operator()(AVPacket* packet) const
+    {
+        if (ff::av_packet_free) {
+            ff::av_packet_free(&packet);
+        }
+    }
+};
+using TPacketPtr = std::unique_ptr<AVPacket, TPacketFree>;
+
+struct TBsfFree {
+    void operator()(AVBSFContext* context) const
+    {
+        if (ff::av_bsf_free) {
+            ff::av_bsf_free(&context);
+        }
+    }
+};
+using TBsfPtr = std::unique_ptr<AVBSFContext, TBsfFree>;
+
+struct TInputStream {
+    int FileIndex = 0;
+    int StreamIndex = 0;
+    AVStream* St = nullptr;
+    // The engine's own decoder context (made from the stream's parameters at set-up).
+    TCodecContextPtr Decoder;
+    const AVCodec* DecoderCodec = nullptr;
+    bool DecoderOpened = false;
+    bool Discard = true; // no output stream takes this stream (yet)
+    bool DecodingNeeded = false;
+    std::int64_t Start = 0;                 // µs clock at set-up (rate emulation)
+    std::int64_t NextPts = AV_NOPTS_VALUE;  // µs
+    std::int64_t Pts = 0;                   // µs
+    bool IsStart = true;
+    bool MultiPacketWarned = false;
+    bool PastRecordingTime = false;
+    bool Flushed = false;
+};
+
+struct TInputFile {
+    int IstIndex = 0;  // first entry in the input stream table
+    int NbStreams = 0;
+    bool EofReached = false;
+};
+
+// A bitstream filter made for one output stream from a pending chain entry.
+struct TOutputBitstreamFilter {
+    std::string Name;
+    TBsfPtr Context;
+};
+
+struct TOutputStream {
+    int FileIndex = 0;
+    int Index = 0; // stream index in the output container
+    AVStream* St = nullptr;
+    AVCodecContext* Enc = nullptr; // owned by the engine's OutputCodecContexts
+    int SourceIndex = -1;          // into the input stream table
+    int SyncIndex = -1;
+    bool StreamCopy = false;
+    bool EncodingNeeded = false;
+    bool EncoderOpened = false;
+    int FrameNumber = 0;
+    std::int64_t SyncOpts = 0; // next expected output timestamp, encoder time base
+    // The output position: the next timestamp after what was written, stream time base.
+    std::int64_t CurrentPts = 0;
+    // Video.
+    bool VideoResample = false;
+    int ResampleWidth = 0;
+    int ResampleHeight = 0;
+    int ResamplePixFmt = -1;
+    int OriginalWidth = 0;
+    int OriginalHeight = 0;
+    bool VideoCrop = false;
+    int Crop[4] = {};       // top, bottom, left, right as given
+    int CropActive[4] = {}; // the values in force
+    // Audio.
+    AVAudioFifo* Fifo = nullptr;
+    bool AudioResample = false;
+    // Two-pass statistics.
+    std::FILE* LogFile = nullptr;
+    std::vector<char> StatsIn; // pass-2 input, zero-terminated
+    int SavedCodecId = 0;      // join mode: the id to reopen the encoder with
+    bool Active = false;
+    std::vector<TOutputBitstreamFilter> BitstreamFilters;
+};
+
+struct TTranscodeTables {
+    std::vector<TInputFile> InputFiles;
+    std::vector<TInputStream> InputStreams;
+    std::vector<TOutputStream> OutputStreams;
+    int SegmentSize = 0; // streams of the first output (join mode)
+    std::int64_t StartClock = 0;
+    std::int64_t LastReportClock = 0;
+};
+
+} // namespace vek
