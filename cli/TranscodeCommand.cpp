@@ -60,13 +60,21 @@ int TranscodeCommand(int argc, char** args)
         return 1;
     }
 
-    engine.OnProgress = [](TObject*, int FileIndex, std::int64_t Total, std::int64_t Time, std::int64_t Size, float,
-                           float, int, int Frame) {
-        if (FileIndex < 0) {
-            return;
+    // Called on the worker thread: the counters are read where they are written.
+    TCustomFFmpeg* owner = &engine;
+    engine.OnProgress = [owner](TObject*, int FileIndex, std::int64_t Total, std::int64_t Time, std::int64_t Size,
+                                float Bitrate, float Quality, int Fps, int Frame) {
+        std::string line;
+        if (Frame >= 0) {
+            line += FormatText("frame=%5d fps=%3d q=%4.1f ", Frame, Fps, Quality);
         }
-        std::fprintf(stderr, "\rframe=%5d size=%s time=%s / %s   ", Frame, SizeText(Size).c_str(),
-                     TimeText(Time).c_str(), Total > 0 ? TimeText(Total).c_str() : "N/A");
+        line += FormatText("size=%s time=%s / %s bitrate=%6.1fkbits/s", SizeText(Size).c_str(), TimeText(Time).c_str(),
+                           Total > 0 ? TimeText(Total).c_str() : "N/A", Bitrate);
+        if (owner->DupCount || owner->DropCount) {
+            line += FormatText(" dup=%d drop=%d", owner->DupCount, owner->DropCount);
+        }
+        // In place on one terminal line; the last report ends it.
+        std::fprintf(stderr, "\r%s   %s", line.c_str(), FileIndex < 0 ? "\n" : "");
         std::fflush(stderr);
     };
     InterruptRequested = 0;
@@ -85,13 +93,14 @@ int TranscodeCommand(int argc, char** args)
     }
     engine.Stop(true);
     std::signal(SIGINT, SIG_DFL);
-    std::fprintf(stderr, "\n");
     if (engine.ErrorOccurred) {
-        std::fprintf(stderr, "%s\n", engine.ErrorMessage.c_str());
+        std::fprintf(stderr, "\n%s\n", engine.ErrorMessage.c_str());
         return 1;
     }
-    std::printf("%s: video %s, audio %s\n", engine.Finished ? "finished" : "stopped",
-                SizeText(engine.VideoSize).c_str(), SizeText(engine.AudioSize).c_str());
+    std::printf("%s: video %s, audio %s, global headers %s, dup=%d drop=%d\n",
+                engine.Finished ? "finished" : "stopped", SizeText(engine.VideoSize).c_str(),
+                SizeText(engine.AudioSize).c_str(), SizeText(engine.ExtraSize).c_str(), engine.DupCount,
+                engine.DropCount);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/ProbeCommand.h"
+#include "cli/TitlesCommand.h"
 #include "cli/TranscodeCommand.h"
 #include "engine/runtime/FFmpegApi.h"
 #include "engine/runtime/FFmpegLoader.h"
@@ -18,6 +19,7 @@ void PrintHelp()
                 "  help       this text\n"
                 "  version    the program's version\n"
                 "  libs       load the media libraries and report their versions\n"
+                "  titles DVD list the titles of a DVD (device, folder, VIDEO_TS folder or ISO image)\n"
                 "  probe FILE describe a media file: format, programs, streams and metadata\n"
                 "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n",
                 VEK_VERSION_TEXT);
@@ -58,6 +60,13 @@ int main(int argc, char** argv)
     }
     if (cmd == "transcode") {
         return vek::TranscodeCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "titles") {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: vekrip titles DVD\n");
+            return 2;
+        }
+        return vek::TitlesCommand(argv[2]);
     }
     std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
     return 2;

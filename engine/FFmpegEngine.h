@@ -164,6 +164,9 @@ public:
     void Run();
     void DoTerminate();
     void Stop(bool Wait);
+    // Preview bits (bit 0 window, bit 1 bitmap event) under the preview lock shared by all
+    // engines; clearing bit 0 frees the previewer.
+    void SetPreviewFlags(std::uint8_t Flags);
     void Terminate(bool Wait);
     // A paused run waits at its next safe point (no codec lock or event lock held there).
     void Pause();
@@ -334,7 +337,7 @@ public:
     std::unique_ptr<TPreviewer> Previewer; // created on the first preview picture
     std::int64_t LastPreviewTime = 0;
     std::int64_t PreviewTime = 0;
-    std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap
+    std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap; preview lock
     bool Join = false;
     std::atomic<bool> Running{false};
     std::atomic<bool> StopRequested{false};
@@ -393,6 +396,23 @@ private:
     void do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
     void do_video_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
     void do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSubtitle* Subtitle, std::int64_t Pts);
+    // Audio (AudioOutput.cpp): the resampler for the block's format, the rest of the FIFO at
+    // the end (padded unless the encoder takes a short last frame), one encoder frame.
+    void PrepareResampler(TOutputStream& Ost, const AVFrame* Frame);
+    void FlushAudio(TOutputStream& Ost);
+    void EncodeAudioFrame(TOutputStream& Ost, AVFrame* Frame);
+    // Video (VideoOutput.cpp, VideoFilterGraph.cpp, FrameHookRunner.cpp, PreviewHandOff.cpp).
+    void PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame);
+    void RunCustomHook(AVFrame* Frame, std::int64_t Pts);
+    void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
+    void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
+    int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
+    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
+    // Sends one frame (nullptr drains) and writes what the encoder returns; the bytes written.
+    int EncodeAndWrite(TOutputStream& Ost, AVFrame* Frame);
+    void PreviewHandOff(AVFrame* Frame, std::int64_t Pts);
+    void WriteVideoStatistics(TOutputStream& Ost, int FrameBytes);
 
     // Progress (the statistics come later; the loop already calls it at its points).
     void ReportProgress(bool Last, int FileIndex);

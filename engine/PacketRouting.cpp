@@ -54,35 +54,19 @@ void TCustomFFmpeg::DrainEncoders(int IstIndex)
             continue;
         }
         AVCodecContext* enc = ost.Enc;
-        if (enc->codec_type == AVMEDIA_TYPE_AUDIO && enc->frame_size <= 1 &&
-            !(enc->codec->capabilities & AV_CODEC_CAP_DELAY)) {
+        if (enc->codec_type == AVMEDIA_TYPE_AUDIO) {
+            FlushAudio(ost);
+        } else if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+            if (ost.Graph) {
+                if (ff::av_buffersrc_add_frame_flags(ost.GraphSource, nullptr, 0) < 0) {
+                    continue;
+                }
+                FlushVideoFilters(ost, Tables.InputStreams[static_cast<size_t>(IstIndex)]);
+            }
+        } else {
             continue;
         }
-        if (enc->codec_type != AVMEDIA_TYPE_AUDIO && enc->codec_type != AVMEDIA_TYPE_VIDEO) {
-            continue;
-        }
-        // The encoding paths hand the FIFO's rest to the encoder before this point.
-        if (ff::avcodec_send_frame(enc, nullptr) < 0) {
-            continue; // drained already (join segments)
-        }
-        TPacketPtr packet(ff::av_packet_alloc());
-        while (true) {
-            const int result = ff::avcodec_receive_packet(enc, packet.get());
-            if (result == AVERROR_EOF || result == AVERROR(EAGAIN)) {
-                break;
-            }
-            if (result < 0) {
-                throw FFmpegException(enc->codec_type == AVMEDIA_TYPE_AUDIO ? "Audio encoding failed"
-                                                                            : "Video encoding failed");
-            }
-            (enc->codec_type == AVMEDIA_TYPE_AUDIO ? AudioSize : VideoSize) += packet->size;
-            if (ost.LogFile && enc->stats_out) {
-                std::fputs(enc->stats_out, ost.LogFile);
-            }
-            ff::av_packet_rescale_ts(packet.get(), enc->time_base, ost.St->time_base);
-            packet->stream_index = ost.Index;
-            mux_packet(OutputFiles[static_cast<size_t>(ost.FileIndex)], packet.get(), enc, ost);
-        }
+        EncodeAndWrite(ost, nullptr);
     }
 }
 
@@ -103,6 +87,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
             ff::avcodec_send_packet(ist.Decoder.get(), nullptr);
             TFramePtr frame(ff::av_frame_alloc());
             while (ff::avcodec_receive_frame(ist.Decoder.get(), frame.get()) >= 0) {
+                if (type == AVMEDIA_TYPE_VIDEO) {
+                    PreprocessVideoFrame(ist, frame.get());
+                }
                 for (TOutputStream& ost : Tables.OutputStreams) {
                     if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
                         if (type == AVMEDIA_TYPE_AUDIO) {
@@ -181,6 +168,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
         } else if (type == AVMEDIA_TYPE_VIDEO) {
             ist.NextPts += frame->pkt_duration > 0 ? ff::av_rescale_q(frame->pkt_duration, tb, AV_TIME_BASE_Q)
                                                : VideoFrameMicros(ist.St);
+        }
+        if (output && type == AVMEDIA_TYPE_VIDEO) {
+            PreprocessVideoFrame(ist, frame.get());
         }
         if (output) {
             for (TOutputStream& ost : Tables.OutputStreams) {

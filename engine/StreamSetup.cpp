@@ -252,6 +252,9 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
         Ost.ResampleWidth = in->width - CropLeft - CropRight;
         Ost.ResampleHeight = in->height - CropTop - CropBottom;
         Ost.ResamplePixFmt = in->format;
+        if (FiltersInUse) {
+            ConfigureFilterGraph(Ost, Ist);
+        }
         break;
     case AVMEDIA_TYPE_AUDIO:
         Ost.Fifo = ff::av_audio_fifo_alloc(enc->sample_fmt == AV_SAMPLE_FMT_NONE ? AV_SAMPLE_FMT_S16 : enc->sample_fmt,
@@ -534,6 +537,8 @@ void TCustomFFmpeg::ReportStreamMapping()
 void TCustomFFmpeg::SetupTranscode()
 {
     Tables = TTranscodeTables{};
+    // Filters and deinterlacing run in a filter graph per encoded video stream.
+    FiltersInUse = !VideoFilters.empty() || Deinterlace;
     BuildInputTables();
     BuildOutputTables();
     MapStreams();
@@ -575,13 +580,6 @@ void TCustomFFmpeg::SetupTranscode()
         }
     }
     OpenDecoders();
-    for (const TOutputStream& ost : Tables.OutputStreams) {
-        if (ost.EncodingNeeded) {
-            // The audio, video and subtitle encoding paths are not part of this build yet.
-            throw FFmpegException(FormatText("Encoding of output stream #%d.%d (%s) is not yet supported, use stream copy",
-                                             ost.FileIndex, ost.Index, MediaTypeName(ost.Enc->codec_type).c_str()));
-        }
-    }
 
     for (TInputStream& ist : Tables.InputStreams) {
         const AVRational rate = ist.St->avg_frame_rate;

@@ -36,16 +36,37 @@ bool TCustomFFmpeg::EndJoinSegment(int Segment)
     auto& osts = Tables.OutputStreams;
     // All segments share the first segment's encoders. Encoders that cannot be flushed are
     // reopened by the encoding paths; copied streams have none.
-    for (int k = 0; k < size && k < static_cast<int>(osts.size()); ++k) {
-        if (osts[static_cast<size_t>(k)].EncoderOpened &&
-            (osts[static_cast<size_t>(k)].Enc->codec->capabilities & AV_CODEC_CAP_ENCODER_FLUSH)) {
-            ff::avcodec_flush_buffers(osts[static_cast<size_t>(k)].Enc);
+    const bool last = Segment >= InputCount - 1;
+    for (int k = 0; k < size && k < static_cast<int>(osts.size()) && !last; ++k) {
+        TOutputStream& first = osts[static_cast<size_t>(k)];
+        if (!first.EncoderOpened) {
+            continue;
+        }
+        if (first.Enc->codec->capabilities & AV_CODEC_CAP_ENCODER_FLUSH) {
+            ff::avcodec_flush_buffers(first.Enc);
+        } else {
+            // A drained encoder takes no more frames: it is opened again with the same settings.
+            const std::int64_t extra = ExtraSize;
+            const AVRational muxerBase = first.St->time_base; // chosen when the header was written
+            // Closing forgets the channel layout: it is given again.
+            AVChannelLayout layout{};
+            ff::av_channel_layout_copy(&layout, &first.Enc->ch_layout);
+            CloseOpenedCodec(first.Enc, true);
+            ff::av_channel_layout_copy(&first.Enc->ch_layout, &layout);
+            ff::av_channel_layout_uninit(&layout);
+            OpenEncoder(first, k);
+            first.St->time_base = muxerBase;
+            ExtraSize = extra;
+        }
+        for (size_t n = static_cast<size_t>(k + size); n < osts.size(); n += static_cast<size_t>(size)) {
+            osts[n].EncoderOpened = true;
         }
     }
     for (size_t k = 0; k + static_cast<size_t>(size) < osts.size(); ++k) {
         osts[k + static_cast<size_t>(size)].FrameNumber = osts[k].FrameNumber;
         osts[k + static_cast<size_t>(size)].SyncOpts = osts[k].SyncOpts;
         osts[k + static_cast<size_t>(size)].CurrentPts = osts[k].CurrentPts;
+        osts[k + static_cast<size_t>(size)].LastDts = osts[k].LastDts;
     }
     double endTime = 0;
     const size_t first = static_cast<size_t>(Segment) * static_cast<size_t>(size);
@@ -253,31 +274,6 @@ void TCustomFFmpeg::FinishTranscode()
     CloseOpenedCodecs();
     Finished = !StopRequested;
     ReleaseTables();
-}
-
-void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
-{
-    (void)Last;
-    if (!OnProgress) {
-        return;
-    }
-    // The statistics (bit rate, quality, rate) come with the encoding paths.
-    std::int64_t time = 0;
-    int frames = 0;
-    for (const TOutputStream& ost : Tables.OutputStreams) {
-        if (!ost.Active && !Last) {
-            continue;
-        }
-        time = std::max(time, ff::av_rescale_q(ost.CurrentPts, ost.St->time_base, AV_TIME_BASE_Q));
-        if (ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
-            frames = std::max(frames, ost.FrameNumber);
-        }
-    }
-    std::int64_t size = 0;
-    if (OutputCount > 0 && OutputFiles[0]->pb) {
-        size = ff::avio_seek(OutputFiles[0]->pb, 0, SEEK_CUR);
-    }
-    OnProgress(this, FileIndex, TotalDuration, time, size, 0.0f, 0.0f, 0, frames);
 }
 
 } // namespace vek

@@ -41,6 +41,36 @@ struct TBsfFree {
 };
 using TBsfPtr = std::unique_ptr<AVBSFContext, TBsfFree>;
 
+struct TSwrFree {
+    void operator()(SwrContext* context) const
+    {
+        if (ff::swr_free) {
+            ff::swr_free(&context);
+        }
+    }
+};
+using TSwrPtr = std::unique_ptr<SwrContext, TSwrFree>;
+
+struct TSwsFree {
+    void operator()(SwsContext* context) const
+    {
+        if (ff::sws_freeContext) {
+            ff::sws_freeContext(context);
+        }
+    }
+};
+using TSwsPtr = std::unique_ptr<SwsContext, TSwsFree>;
+
+struct TGraphFree {
+    void operator()(AVFilterGraph* graph) const
+    {
+        if (ff::avfilter_graph_free) {
+            ff::avfilter_graph_free(&graph);
+        }
+    }
+};
+using TGraphPtr = std::unique_ptr<AVFilterGraph, TGraphFree>;
+
 struct TInputStream {
     int FileIndex = 0;
     int StreamIndex = 0;
@@ -96,9 +126,26 @@ struct TOutputStream {
     bool VideoCrop = false;
     int Crop[4] = {};       // top, bottom, left, right as given
     int CropActive[4] = {}; // the values in force
+    TSwsPtr Scaler;          // cached: remade only when the input changes
+    TFramePtr Picture;       // the scaled picture handed to the encoder
+    TFramePtr CropView;      // the decoded picture with the crop bands cut off
+    TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
+    AVFilterContext* GraphSource = nullptr;
+    AVFilterContext* GraphSink = nullptr;
+    TFramePtr Filtered;
+    TPacketPtr Encoded;     // reused for every packet the encoder returns
+    int Quality = -1;       // of the last coded frame, lambda units; -1 none
+    std::int64_t LastDts = AV_NOPTS_VALUE; // of the last encoded packet, stream time base
+    char PictureType = '?';
     // Audio.
     AVAudioFifo* Fifo = nullptr;
     bool AudioResample = false;
+    TSwrPtr Resampler;
+    int ResamplerInFormat = -1; // the input the resampler was made for
+    int ResamplerInRate = 0;
+    int ResamplerInChannels = 0;
+    TFramePtr Converted;    // resampler output, grown on demand
+    TFramePtr EncodeFrame;  // one encoder frame read from the FIFO
     // Two-pass statistics.
     std::FILE* LogFile = nullptr;
     std::vector<char> StatsIn; // pass-2 input, zero-terminated

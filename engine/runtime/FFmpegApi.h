@@ -70,6 +70,9 @@ extern "C" {
     X(avcodec_parameters_copy) \
     X(avcodec_receive_packet) \
     X(avcodec_send_frame) \
+    X(avcodec_encode_subtitle) \
+    X(av_packet_get_side_data) \
+    X(av_new_packet) \
     X(av_packet_free) \
     X(av_packet_unref)
 
@@ -79,6 +82,17 @@ extern "C" {
 #define VEK_FF_AVFILTER(X) \
     X(avfilter_version) \
     X(avfilter_graph_free) \
+    X(avfilter_graph_alloc) \
+    X(avfilter_graph_create_filter) \
+    X(avfilter_link) \
+    X(avfilter_graph_parse_ptr) \
+    X(avfilter_graph_config) \
+    X(avfilter_inout_alloc) \
+    X(avfilter_inout_free) \
+    X(av_buffersrc_add_frame_flags) \
+    X(av_buffersink_get_frame) \
+    X(av_buffersink_get_w) \
+    X(av_buffersink_get_h) \
     X(avfilter_get_by_name)
 
 #define VEK_FF_AVFORMAT(X) \
@@ -147,6 +161,16 @@ extern "C" {
     X(av_channel_layout_from_mask) \
     X(av_audio_fifo_free) \
     X(av_audio_fifo_alloc) \
+    X(av_audio_fifo_write) \
+    X(av_frame_ref) \
+    X(av_frame_apply_cropping) \
+    X(av_audio_fifo_read) \
+    X(av_audio_fifo_size) \
+    X(av_frame_get_buffer) \
+    X(av_frame_make_writable) \
+    X(av_opt_set_bin) \
+    X(av_sample_fmt_is_planar) \
+    X(av_get_picture_type_char) \
     X(av_get_bytes_per_sample) \
     X(av_rescale_q_rnd) \
     X(av_gettime_relative) \
@@ -183,6 +207,9 @@ extern "C" {
     X(swr_init) \
     X(swr_free) \
     X(swr_convert) \
+    X(swr_set_compensation) \
+    X(swr_get_delay) \
+    X(swr_get_out_samples) \
     X(swresample_version)
 
 // The C runtime row: the file and text functions shared with the media libraries.

@@ -264,9 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Codec type mismatch for mapping #0.1 (Audio) -> #0.0 (Video)"},
         TSetupFailure{"MetaMap",
                       {{"vcodec", "copy"}, {"acodec", "copy"}, {"map_meta_data", "0:3"}},
-                      "Invalid input file index 3 map_meta_data(0,3)"},
-        TSetupFailure{"Encoding", {{"vcodec", "mpeg4"}, {"an", "1"}},
-                      "Encoding of output stream #0.0 (Video) is not yet supported, use stream copy"}),
+                      "Invalid input file index 3 map_meta_data(0,3)"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TranscodeTest, CopyWithHooksFails)

@@ -1,0 +1,63 @@
+#include "cli/TitlesCommand.h"
+
+#include <cstdio>
+
+#include "components/DVDPlugIn.h"
+#include "platform/ProgramFolder.h"
+
+namespace vek {
+
+namespace {
+
+// H:MM:SS with hours without leading zeros; negative counts as 0.
+std::string DurationText(double seconds)
+{
+    const long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+    return text;
+}
+
+void PrintTitle(int number, const TDVDTitleInfo& t)
+{
+    std::printf("Title %d  %s  %d x %d  %s  %d chapter%s\n", number, DurationText(t.Duration).c_str(), t.Width,
+                t.Height, DVDFormatName(t.VideoFormat).c_str(), t.ChapterCount, t.ChapterCount == 1 ? "" : "s");
+    for (int a = 0; a < t.AudioCount && a < DVD_MAX_AUDIO; ++a) {
+        const TDVDAudioInfo& e = t.Audio[a];
+        std::printf("  audio     %3d (0x%02X)  %-4s  %d ch  %s\n", e.StreamID, e.StreamID,
+                    DVDFormatName(e.FormatCode).c_str(), e.Channels, e.Language);
+    }
+    for (int s = 0; s < t.SubtitleCount && s < DVD_MAX_SUBTITLES; ++s) {
+        const TDVDSubtitleInfo& e = t.Subtitle[s];
+        std::printf("  subtitle  %3d (0x%02X)  %-4s  %s\n", e.StreamID, e.StreamID,
+                    DVDFormatName(e.FormatCode).c_str(), e.Name);
+    }
+}
+
+} // namespace
+
+int TitlesCommand(const std::string& dvdPath)
+{
+    if (!LoadDVDPlugIn(ProgramFolder() + "LibAV", "")) {
+        std::fprintf(stderr, "%s\n", DVDPlugInLastError().c_str());
+        return 1;
+    }
+    const int n = EnumDVDTitles(dvdPath);
+    if (n < 1) {
+        std::fprintf(stderr, "No DVD title(s) found. Maybe not a valid DVD.\n%s\n", DVDPlugInLastError().c_str());
+        return 1;
+    }
+    int valid = 0;
+    for (int i = 0; i < n; ++i) {
+        TDVDTitleInfo info;
+        if (!GetDVDTitle(i, info)) {
+            std::printf("Title #%d is invalid\n", i + 1);
+            continue;
+        }
+        PrintTitle(i + 1, info);
+        ++valid;
+    }
+    return valid > 0 ? 0 : 1;
+}
+
+} // namespace vek

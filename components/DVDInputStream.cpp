@@ -1,0 +1,47 @@
+#include "components/DVDInputStream.h"
+
+#include <cerrno>
+
+namespace vek {
+
+// The plug-in's negative errno values are the libraries' AVERROR(errno) codes on this platform.
+static_assert(AVERROR(EIO) == -EIO, "AVERROR(e) is -e");
+
+std::unique_ptr<TCustomStream> TDVDInputStream::Open(std::shared_ptr<TDynamicLibrary> library,
+                                                     const TDVDStreamFunctions& functions, const std::string& name,
+                                                     int flags, int* error)
+{
+    if (flags & AVIO_FLAG_WRITE) {
+        *error = AVERROR(EACCES);
+        return nullptr;
+    }
+    int code = 0;
+    TDVDStream* stream = functions.Open(name.c_str(), &code);
+    if (!stream) {
+        *error = code < 0 ? code : AVERROR(EIO);
+        return nullptr;
+    }
+    return std::make_unique<TDVDInputStream>(std::move(library), functions, stream);
+}
+
+TDVDInputStream::TDVDInputStream(std::shared_ptr<TDynamicLibrary> library, const TDVDStreamFunctions& functions,
+                                 TDVDStream* stream)
+    : library_(std::move(library)), functions_(functions), stream_(stream)
+{
+}
+
+TDVDInputStream::~TDVDInputStream() { functions_.Close(stream_); }
+
+int TDVDInputStream::Read(std::uint8_t* buffer, int size) { return functions_.Read(stream_, buffer, size); }
+
+int TDVDInputStream::Write(const std::uint8_t*, int) { return AVERROR(EBADF); }
+
+std::int64_t TDVDInputStream::Seek(std::int64_t offset, int whence)
+{
+    if (whence == AVSEEK_SIZE) {
+        return functions_.Size(stream_);
+    }
+    return functions_.Seek(stream_, offset, whence);
+}
+
+} // namespace vek

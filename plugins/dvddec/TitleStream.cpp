@@ -1,0 +1,151 @@
+#include "plugins/dvddec/TitleStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "plugins/dvddec/DvdError.h"
+#include "plugins/dvddec/TitleInfo.h"
+
+namespace dvddec {
+
+namespace {
+
+int ChooseAudio(const TDVDTitleInfo& info, int requested, int title)
+{
+    if (requested < 0) {
+        return info.AudioCount > 0 ? info.Audio[0].StreamID : 0;
+    }
+    if (requested == 0) {
+        return 0;
+    }
+    for (int i = 0; i < info.AudioCount; ++i) {
+        if (info.Audio[i].StreamID == requested) {
+            return requested;
+        }
+    }
+    throw TDvdError(-EINVAL, Format("Title %d has no audio stream 0x%02X", title, requested));
+}
+
+int ChooseSubtitle(const TDVDTitleInfo& info, int requested, int title)
+{
+    if (requested == 0) {
+        return 0;
+    }
+    for (int i = 0; i < info.SubtitleCount; ++i) {
+        if (info.Subtitle[i].StreamID == requested) {
+            return requested;
+        }
+    }
+    throw TDvdError(-EINVAL, Format("Title %d has no subtitle stream 0x%02X", title, requested));
+}
+
+} // namespace
+
+TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
+{
+    const TDVDParams& p = name.Params;
+    const TTitleLayout layout(disc_, p.Title);
+    const TDVDTitleInfo info = MakeTitleInfo(layout);
+    const int chapters = layout.ChapterCount();
+    firstChapter_ = p.FromChapter <= 0 ? 1 : p.FromChapter;
+    lastChapter_ = (p.ToChapter <= 0 || p.ToChapter > chapters) ? chapters : p.ToChapter;
+    if (firstChapter_ > chapters) {
+        throw TDvdError(-EINVAL, Format("Title %d has %d chapters, not %d", p.Title, chapters, firstChapter_));
+    }
+    if (firstChapter_ > lastChapter_) {
+        throw TDvdError(-EINVAL, Format("Title %d: chapter range %d to %d is empty", p.Title, firstChapter_, lastChapter_));
+    }
+    if (p.AudioChannels < 0 || p.Deinterlace < 0 || p.Deinterlace > 1) {
+        throw TDvdError(-EINVAL, Format("Bad DVD stream parameters AudioChannels=%d, Deinterlace=%d", p.AudioChannels,
+                                        p.Deinterlace));
+    }
+    selection_.AudioID = ChooseAudio(info, p.AudioID, p.Title);
+    selection_.SubtitleID = ChooseSubtitle(info, p.SubtitleID, p.Title);
+
+    for (int c = firstChapter_; c <= lastChapter_; ++c) {
+        for (const TCellSpan& cell : layout.ChapterCells(c)) {
+            cellStart_.push_back(totalSectors_);
+            cells_.push_back(cell);
+            totalSectors_ += cell.SectorCount();
+        }
+    }
+    vobs_ = disc_.OpenTitleVobs(layout.TitleSetNumber());
+    chunk_.resize(static_cast<size_t>(ChunkSectors) * SectorSize);
+}
+
+int TTitleStream::Fill(std::uint64_t sector)
+{
+    // The cell holding the sector: the last one starting at or before it.
+    const auto it = std::upper_bound(cellStart_.begin(), cellStart_.end(), sector);
+    const size_t cellIndex = static_cast<size_t>(it - cellStart_.begin()) - 1;
+    const TCellSpan& cell = cells_[cellIndex];
+    const std::uint64_t inCell = sector - cellStart_[cellIndex];
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkSectors, cell.SectorCount() - inCell));
+    const std::uint32_t discSector = cell.FirstSector + static_cast<std::uint32_t>(inCell);
+
+    chunkSectors_ = 0;
+    const ssize_t got = DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, chunk_.data());
+    if (got <= 0) {
+        SetLastError(Format("Read error at sector %u of '%s'%s%s", discSector, disc_.Path().c_str(),
+                            disc_.LastMessage().empty() ? "" : ": ", disc_.LastMessage().c_str()));
+        return -EIO;
+    }
+    const std::uint32_t read = static_cast<std::uint32_t>(std::min<ssize_t>(got, count));
+    for (std::uint32_t s = 0; s < read; ++s) {
+        if (FilterPack(chunk_.data() + static_cast<size_t>(s) * SectorSize, selection_) == TPackState::Scrambled) {
+            SetLastError(Format("The DVD '%s' is encrypted and %s", disc_.Path().c_str(),
+                                CssLibraryAvailable() ? "libdvdcss could not decrypt it"
+                                                      : "libdvdcss is not installed: its titles cannot be read"));
+            return -EACCES;
+        }
+    }
+    chunkFirst_ = sector;
+    chunkSectors_ = read;
+    return 0;
+}
+
+int TTitleStream::Read(std::uint8_t* buffer, int size)
+{
+    if (size < 0) {
+        return -EINVAL;
+    }
+    int done = 0;
+    while (done < size && position_ < Size()) {
+        const std::uint64_t sector = static_cast<std::uint64_t>(position_) / SectorSize;
+        if (chunkSectors_ == 0 || sector < chunkFirst_ || sector >= chunkFirst_ + chunkSectors_) {
+            const int rc = Fill(sector);
+            if (rc < 0) {
+                return done > 0 ? done : rc; // the error comes again on the next read
+            }
+        }
+        const std::uint64_t chunkStart = chunkFirst_ * SectorSize;
+        const std::uint64_t chunkEnd = (chunkFirst_ + chunkSectors_) * SectorSize;
+        const std::uint64_t from = static_cast<std::uint64_t>(position_);
+        const size_t n = static_cast<size_t>(std::min<std::uint64_t>(chunkEnd - from, static_cast<std::uint64_t>(size - done)));
+        std::memcpy(buffer + done, chunk_.data() + (from - chunkStart), n);
+        done += static_cast<int>(n);
+        position_ += static_cast<std::int64_t>(n);
+    }
+    return done;
+}
+
+std::int64_t TTitleStream::Seek(std::int64_t offset, int whence)
+{
+    std::int64_t base = 0;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = position_; break;
+    case SEEK_END: base = Size(); break;
+    default: return -EINVAL;
+    }
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) {
+        return -EINVAL;
+    }
+    position_ = base + offset;
+    return position_;
+}
+
+} // namespace dvddec

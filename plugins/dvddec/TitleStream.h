@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "plugins/dvddec/DvdDisc.h"
+#include "plugins/dvddec/PackFilter.h"
+#include "plugins/dvddec/StreamName.h"
+#include "plugins/dvddec/TitleLayout.h"
+
+namespace dvddec {
+
+// The delivered program stream of one title's chapter range: the cells' sectors one after
+// the other, each pack filtered for the chosen audio and subtitle streams. Byte positions
+// map one to one onto sectors, so the size is known up front and any position can be read.
+class TTitleStream {
+public:
+    // Throws TDvdError for a disc, title, chapter range or stream id that does not exist.
+    explicit TTitleStream(const TStreamName& name);
+
+    // Bytes read, 0 at the end, or a negative errno value (the last error text is set).
+    int Read(std::uint8_t* buffer, int size);
+    std::int64_t Seek(std::int64_t offset, int whence);
+    std::int64_t Size() const { return static_cast<std::int64_t>(totalSectors_) * SectorSize; }
+
+    int FirstChapter() const { return firstChapter_; }
+    int LastChapter() const { return lastChapter_; }
+    const TStreamSelection& Selection() const { return selection_; }
+
+private:
+    static constexpr std::uint32_t ChunkSectors = 32;
+
+    // Reads the chunk holding a delivered sector. 0 or a negative errno value.
+    int Fill(std::uint64_t sector);
+
+    TDvdDisc disc_;
+    TDvdFilePtr vobs_;
+    std::vector<TCellSpan> cells_;
+    std::vector<std::uint64_t> cellStart_; // delivered sector of each cell's first sector
+    std::uint64_t totalSectors_ = 0;
+    TStreamSelection selection_;
+    int firstChapter_ = 0;
+    int lastChapter_ = 0;
+    std::int64_t position_ = 0;
+    std::vector<std::uint8_t> chunk_;
+    std::uint64_t chunkFirst_ = 0;
+    std::uint32_t chunkSectors_ = 0;
+};
+
+} // namespace dvddec

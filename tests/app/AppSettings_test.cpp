@@ -1,0 +1,176 @@
+#include "app/AppSettings.h"
+
+#include "tests/fixtures/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace vek {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One integer key of section "settings": how it is read and written, and its default.
+struct TIntegerKey {
+    const char* Key;
+    int Default;
+    std::function<int(const TAppSettings&)> Read;
+    std::function<void(TAppSettings&, int)> Write;
+};
+
+std::vector<TIntegerKey> IntegerKeys()
+{
+    return {
+        {"OutPutFormat", 0, &TAppSettings::OutPutFormat, &TAppSettings::SetOutPutFormat},
+        {"FormatCode", 1, &TAppSettings::FormatCode, nullptr},
+        {"skinIndex", 0, &TAppSettings::SkinIndex, &TAppSettings::SetSkinIndex},
+        {"skinIndex", 1, &TAppSettings::SkinMenuIndex, &TAppSettings::SetSkinIndex},
+        {"volume", 0, &TAppSettings::Volume, &TAppSettings::SetVolume},
+        {"mute", 0, &TAppSettings::Mute, &TAppSettings::SetMute},
+        {"priority", 1, &TAppSettings::Priority, &TAppSettings::SetPriority},
+        {"snapFullSize", 1, &TAppSettings::SnapFullSize, &TAppSettings::SetSnapFullSize},
+        {"snapSmallSize", 1, &TAppSettings::SnapSmallSize, &TAppSettings::SetSnapSmallSize},
+        {"snapBmp", 1, &TAppSettings::SnapBmp, &TAppSettings::SetSnapBmp},
+        {"snapJpg", 1, &TAppSettings::SnapJpg, &TAppSettings::SetSnapJpg},
+        {"jpgCmp", 30, &TAppSettings::JpgCmp, &TAppSettings::SetJpgCmp},
+    };
+}
+
+struct TTextKey {
+    const char* Key;
+    std::string Default;
+    std::function<std::string(const TAppSettings&)> Read;
+    std::function<void(TAppSettings&, const std::string&)> Write;
+};
+
+std::vector<TTextKey> TextKeys()
+{
+    return {
+        {"OutPutDir", DefaultOutputFolder(), &TAppSettings::OutPutDir, &TAppSettings::SetOutPutDir},
+        {"SnapOutPutDir", DefaultOutputFolder(), &TAppSettings::SnapOutPutDir, &TAppSettings::SetSnapOutPutDir},
+        {"FormatCode", "1", &TAppSettings::FormatCodeText, &TAppSettings::SetFormatCode},
+        {"FormatName", "iPod Video MPEG-4", &TAppSettings::FormatName, &TAppSettings::SetFormatName},
+        {"FormatName", "Apple iPod Video MPEG-4 Movie (*.mp4)", &TAppSettings::FormatBoxText,
+         &TAppSettings::SetFormatName},
+    };
+}
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    vektest::TTempDir folder{"vekapp"};
+    std::filesystem::path path = folder / "vekdvdtoaviconverter.ini";
+    TAppSettings settings{path.string()};
+};
+
+TEST_F(AppSettingsTest, MissingFileGivesEveryDefaultAndStaysMissing)
+{
+    for (const TIntegerKey& key : IntegerKeys()) {
+        EXPECT_EQ(key.Read(settings), key.Default) << key.Key;
+    }
+    for (const TTextKey& key : TextKeys()) {
+        EXPECT_EQ(key.Read(settings), key.Default) << key.Key;
+    }
+    for (int category = 0; category < 29; ++category) {
+        EXPECT_TRUE(settings.CategoryCollapsed(category)) << category;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(AppSettingsTest, MalformedFileGivesTheDefaults)
+{
+    // No sections at all, binary garbage, and keys of the right names in the wrong section.
+    std::ofstream(path, std::ios::binary) << "OutPutDir=/elsewhere\nvolume=99\n\x01\x02\xff garbage [\n"
+                                          << "[other]\npriority=3\njpgCmp=80\nFormatName=x\n"
+                                          << "[settings]\nvolume=loud\nmute=\npriority=2x\n";
+    for (const TIntegerKey& key : IntegerKeys()) {
+        EXPECT_EQ(key.Read(settings), key.Default) << key.Key;
+    }
+    for (const TTextKey& key : TextKeys()) {
+        EXPECT_EQ(key.Read(settings), key.Default) << key.Key;
+    }
+}
+
+TEST_F(AppSettingsTest, FirstWriteCreatesTheFileAndEveryKeyReadsBack)
+{
+    settings.SetVolume(77);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(ReadAll(path).find("[settings]"), std::string::npos);
+
+    int value = 2;
+    for (const TIntegerKey& key : IntegerKeys()) {
+        if (!key.Write) {
+            continue;
+        }
+        key.Write(settings, value);
+        EXPECT_EQ(key.Read(settings), value) << key.Key;
+        // Stored as decimal text under the key's own name.
+        EXPECT_EQ(settings.Ini().ReadString("settings", key.Key, ""), std::to_string(value)) << key.Key;
+        ++value;
+    }
+    for (const TTextKey& key : TextKeys()) {
+        const std::string text = std::string("/media/\xc3\xa9t\xc3\xa9 ") + key.Key;
+        key.Write(settings, text);
+        EXPECT_EQ(key.Read(settings), text) << key.Key;
+        EXPECT_EQ(settings.Ini().ReadString("settings", key.Key, ""), text) << key.Key;
+    }
+    settings.SetFormatCode("2108");
+    EXPECT_EQ(settings.FormatCode(), 2108);
+    EXPECT_EQ(settings.FormatCodeText(), "2108");
+}
+
+TEST_F(AppSettingsTest, EachReadSeesTheFileAsItIsNow)
+{
+    TAppSettings other(path.string());
+    other.SetPriority(3);
+    EXPECT_EQ(settings.Priority(), 3);
+    std::filesystem::remove(path);
+    EXPECT_EQ(settings.Priority(), 1);
+}
+
+TEST_F(AppSettingsTest, KeyNamesIgnoreCase)
+{
+    std::ofstream(path) << "[SETTINGS]\nOUTPUTDIR=/data/out\nSkinIndex=4\n";
+    EXPECT_EQ(settings.OutPutDir(), "/data/out");
+    EXPECT_EQ(settings.SkinIndex(), 4);
+    EXPECT_EQ(settings.SkinMenuIndex(), 4);
+}
+
+TEST_F(AppSettingsTest, CollapseFlagsAreStoredUnderTheCategoryNumber)
+{
+    settings.SetCategoryCollapsed(0, false);
+    settings.SetCategoryCollapsed(21, true);
+    settings.SetCategoryCollapsed(28, false);
+    EXPECT_FALSE(settings.CategoryCollapsed(0));
+    EXPECT_TRUE(settings.CategoryCollapsed(21));
+    EXPECT_FALSE(settings.CategoryCollapsed(28));
+    EXPECT_TRUE(settings.CategoryCollapsed(5));
+    EXPECT_EQ(settings.Ini().ReadString("lstformat", "0", ""), "0");
+    EXPECT_EQ(settings.Ini().ReadString("lstformat", "21", ""), "1");
+    EXPECT_EQ(settings.Ini().ReadString("lstformat", "28", ""), "0");
+}
+
+TEST(DefaultOutputFolderTest, IsMivoraInTheHomeFolder)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::string saved = home;
+    ::setenv("HOME", "/home/someone/", 1);
+    const std::string withSlash = DefaultOutputFolder();
+    ::setenv("HOME", "/home/someone", 1);
+    const std::string withoutSlash = DefaultOutputFolder();
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(withSlash, "/home/someone/mivora");
+    EXPECT_EQ(withoutSlash, "/home/someone/mivora");
+}
+
+} // namespace
+} // namespace vek

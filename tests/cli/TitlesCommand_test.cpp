@@ -1,0 +1,79 @@
+// The program's "titles DVD" command on an authored disc.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/ProgramFolder.h"
+#include "tests/fixtures/DvdFixture.h"
+#include "tests/fixtures/TempDir.h"
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Output; // standard output and error together
+};
+
+TRun RunProgram(const std::string& args)
+{
+    TRun run;
+    const std::string command = "'" + vek::ProgramFolder() + "vekrip' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.Output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class DvdTitlesCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = vektest::MissingDvdTools();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+    }
+};
+
+TEST_F(DvdTitlesCommandTest, ListsEveryTitleWithItsStreams)
+{
+    for (const std::string& path : {vektest::SharedTestDvd().Folder.string(), vektest::SharedTestDvd().Iso.string()}) {
+        const TRun run = RunProgram("titles '" + path + "'");
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        // Channel counts are the IFO's: dvdauthor declares every MPEG audio track as stereo.
+        const std::string expected =
+            "Title 1  0:00:03  720 x 576  MPEG-2  3 chapters\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n"
+            "  audio     193 (0xC1)  MPA   2 ch  German\n"
+            "  subtitle   32 (0x20)  SUB   French\n"
+            "Title 2  0:00:02  720 x 576  MPEG-2  2 chapters\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n"
+            "  audio     193 (0xC1)  MPA   2 ch  German\n"
+            "Title 3  0:00:02  352 x 288  MPEG-2  1 chapter\n"
+            "  audio     192 (0xC0)  MPA   2 ch  Japanese\n";
+        EXPECT_EQ(run.Output, expected) << path;
+    }
+}
+
+TEST_F(DvdTitlesCommandTest, NoDiscIsAnErrorWithTheReason)
+{
+    vektest::TTempDir empty;
+    const TRun run = RunProgram("titles '" + empty.Path().string() + "'");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Output.find("No DVD title(s) found. Maybe not a valid DVD."), std::string::npos) << run.Output;
+    EXPECT_NE(run.Output.find("No VIDEO_TS folder"), std::string::npos) << run.Output;
+    EXPECT_EQ(RunProgram("titles").ExitCode, 2);
+}
+
+} // namespace

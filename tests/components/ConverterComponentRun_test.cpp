@@ -1,0 +1,242 @@
+// Runs of the converter component on real clips (stream copy): threads, the order of the
+// events, stopping, and errors reported through OnTerminate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "tests/components/ConverterTestSupport.h"
+
+namespace vektest {
+namespace {
+
+// Every task ended once with these flags, in any order, and the final event came last.
+void ExpectEachTaskOnceThenFinal(const std::vector<vek::TTerminateInfo>& events, int tasks, bool finished)
+{
+    ASSERT_EQ(events.size(), static_cast<size_t>(tasks + 1));
+    std::set<int> seen;
+    for (int i = 0; i < tasks; ++i) {
+        EXPECT_TRUE(seen.insert(events[static_cast<size_t>(i)].TaskIndex).second) << "twice: " << i;
+        EXPECT_EQ(events[static_cast<size_t>(i)].Finished, finished) << events[static_cast<size_t>(i)].TaskIndex;
+        EXPECT_FALSE(events[static_cast<size_t>(i)].ErrorOccurred) << events[static_cast<size_t>(i)].ErrorMessage;
+    }
+    EXPECT_EQ(*seen.begin(), 0);
+    EXPECT_EQ(*seen.rbegin(), tasks - 1);
+    const vek::TTerminateInfo& final = events.back();
+    EXPECT_EQ(final.TaskIndex, -1);
+    EXPECT_TRUE(final.Finished);
+    EXPECT_FALSE(final.ErrorOccurred);
+    EXPECT_EQ(final.ErrorMessage, "");
+}
+
+void ExpectCopied(const std::filesystem::path& path)
+{
+    const TFixtureProbe probe = ProbeMediaFixture(path, true);
+    EXPECT_EQ(probe.CountOf("video"), 1) << path;
+    EXPECT_EQ(probe.CountOf("audio"), 1) << path;
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_GT(probe.First("video")->PacketCount, 0) << path;
+}
+
+TEST_F(ConverterTest, TwoThreadsRunFiveTasksTwoAtATime)
+{
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_EQ(AddCopyTask(n), n);
+    }
+    std::vector<int> progressTasks;
+    bool tooManyRunning = false;
+    bool startedEarly = false;
+    bool offMainThread = false;
+    C().OnProgress = [&](vek::TObject* sender, vek::PProgressInfo info) {
+        EXPECT_EQ(sender, &C());
+        offMainThread |= !dispatcher_->IsMainThread();
+        progressTasks.push_back(info->TaskIndex);
+        int running = 0;
+        for (int i = 0; i < C().TaskCount(); ++i) {
+            running += C().Task(i).Running ? 1 : 0;
+        }
+        tooManyRunning |= running > 2;
+        // Task k (k >= 2) starts only when k - 1 tasks have ended.
+        startedEarly |= info->TaskIndex >= 2 && C().FinishedCount() < info->TaskIndex - 1;
+    };
+    // Assigned but never raised by stream copy: their locks and delivery stay out of the way.
+    C().OnPreviewBitmap = [](vek::TObject*, const vek::TPreviewInfo&) {};
+    C().OnCustomHook = [](vek::TObject*, vek::PHookInfo) {};
+
+    C().StartTask(2);
+    // Nothing can end before the test pumps: each worker waits in a marshalled report.
+    EXPECT_TRUE(C().Threaded());
+    EXPECT_EQ(C().NextTaskIndex(), 2);
+    EXPECT_EQ(C().RemainingCount(), 3);
+    EXPECT_TRUE(C().Task(0).Running);
+    EXPECT_TRUE(C().Task(1).Running);
+    EXPECT_FALSE(C().Task(2).Running);
+
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    EXPECT_TRUE(C().AllDone());
+    EXPECT_EQ(C().FinishedCount(), 5);
+    ExpectEachTaskOnceThenFinal(Terminates(), 5, true);
+    EXPECT_FALSE(offMainThread);
+    EXPECT_FALSE(tooManyRunning);
+    EXPECT_FALSE(startedEarly);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_NE(std::find(progressTasks.begin(), progressTasks.end(), n), progressTasks.end()) << n;
+        ExpectCopied(Output(n));
+    }
+    C().ClearTasks();
+}
+
+TEST_F(ConverterTest, ThreadCountZeroRunsEverythingInsideTheCall)
+{
+    for (int n = 0; n < 3; ++n) {
+        AddCopyTask(n);
+    }
+    std::vector<int> order;
+    bool offMainThread = false;
+    C().OnProgress = [&](vek::TObject*, vek::PProgressInfo info) {
+        offMainThread |= !dispatcher_->IsMainThread();
+        if (info->FileIndex == -1) {
+            order.push_back(info->TaskIndex);
+        }
+    };
+    bool finalSawAllDone = true;
+    bool clearRefused = false;
+    C().OnTerminate = [&](vek::TObject*, const vek::TTerminateInfo& info) {
+        offMainThread |= !dispatcher_->IsMainThread();
+        {
+            std::lock_guard lock(mutex_);
+            terminates_.push_back(info);
+        }
+        if (info.TaskIndex == -1) {
+            finalSawAllDone = C().AllDone();
+            try {
+                C().ClearTasks();
+            } catch (const std::runtime_error&) {
+                clearRefused = true;
+            }
+        }
+    };
+    C().StartTask(0);
+    EXPECT_FALSE(C().Threaded());
+    EXPECT_TRUE(C().AllDone());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2})); // one after another, final reports included
+    EXPECT_FALSE(offMainThread);
+    EXPECT_FALSE(finalSawAllDone);
+    EXPECT_TRUE(clearRefused);
+    const auto events = Terminates();
+    ExpectEachTaskOnceThenFinal(events, 3, true);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(events[static_cast<size_t>(n)].TaskIndex, n);
+        ExpectCopied(Output(n));
+    }
+}
+
+TEST_F(ConverterTest, StopBeforeAnyTaskStartedEndsEveryTaskUnfinished)
+{
+    for (int n = 0; n < 3; ++n) {
+        AddCopyTask(n);
+    }
+    C().Stop(true);
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    const auto events = Terminates();
+    ExpectEachTaskOnceThenFinal(events, 3, false);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(events[static_cast<size_t>(n)].TaskIndex, n); // list order
+    }
+    EXPECT_TRUE(C().AllDone());
+    EXPECT_FALSE(std::filesystem::exists(Output(0)) && std::filesystem::file_size(Output(0)) > 0);
+}
+
+TEST_F(ConverterTest, StopWhileAProgressHandlerWaitsForTheMainThread)
+{
+    for (int n = 0; n < 3; ++n) {
+        AddCopyTask(n, CopyOptions(), 4.0);
+    }
+    std::atomic<int> reports{0};
+    C().OnProgress = [&](vek::TObject*, vek::PProgressInfo) { ++reports; };
+    C().StartTask(1);
+    // The first task's worker is now stuck in its first marshalled report (nothing pumped).
+    C().Stop(true); // pumps while it waits
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    const auto events = Terminates();
+    ASSERT_EQ(events.size(), 4u);
+    std::set<int> seen;
+    for (size_t i = 0; i < 3; ++i) {
+        seen.insert(events[i].TaskIndex);
+        if (events[i].TaskIndex > 0) {
+            EXPECT_FALSE(events[i].Finished) << events[i].TaskIndex; // never started
+        }
+    }
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(events.back().TaskIndex, -1);
+    EXPECT_EQ(C().FinishedCount(), 3);
+}
+
+TEST_F(ConverterTest, HandlersOnWorkerThreadsWhenNotMarshalled)
+{
+    for (int n = 0; n < 3; ++n) {
+        AddCopyTask(n);
+    }
+    C().TriggerEventInMainThread = false;
+    C().SetProgressInterval(100);
+    std::atomic<int> reports{0};
+    std::atomic<bool> onMain{false};
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    C().OnProgress = [&](vek::TObject*, vek::PProgressInfo info) {
+        // One lock per event kind: two workers never share the scratch record at once.
+        overlapped = overlapped || ++inside > 1;
+        onMain = onMain || dispatcher_->IsMainThread();
+        EXPECT_GE(info->TaskIndex, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ++reports;
+        --inside;
+    };
+    C().OnPreviewBitmap = [](vek::TObject*, const vek::TPreviewInfo&) {};
+    C().OnCustomHook = [](vek::TObject*, vek::PHookInfo) {};
+    C().StartTask(2);
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ExpectEachTaskOnceThenFinal(Terminates(), 3, true);
+    EXPECT_GE(reports.load(), 3);
+    EXPECT_FALSE(onMain.load());
+    EXPECT_FALSE(overlapped.load());
+}
+
+TEST_F(ConverterTest, PausedRunFinishesAfterResume)
+{
+    for (int n = 0; n < 2; ++n) {
+        AddCopyTask(n, CopyOptions(), 3.0);
+    }
+    C().OnProgress = [](vek::TObject*, vek::PProgressInfo) {};
+    C().StartTask(2);
+    C().Pause();
+    // Pumping lets a worker leave a pending report; it must then halt without holding a
+    // lock that the main thread needs.
+    WaitUntil([] { return false; }, 200);
+    C().Resume();
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ExpectEachTaskOnceThenFinal(Terminates(), 2, true);
+}
+
+TEST_F(ConverterTest, RunErrorArrivesInOnTerminate)
+{
+    vek::TOutputOptions hooked = CopyOptions();
+    hooked.CustomHook = true; // frames are not decoded when copied: the set-up refuses
+    AddCopyTask(0, hooked);
+    AddCopyTask(1);
+    C().StartTask(1);
+    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    const auto events = Terminates();
+    ASSERT_EQ(events.size(), 3u);
+    const auto first = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.TaskIndex == 0; });
+    ASSERT_NE(first, events.end());
+    EXPECT_TRUE(first->ErrorOccurred);
+    EXPECT_FALSE(first->Finished);
+    EXPECT_NE(first->ErrorMessage.find("CustomHook"), std::string::npos) << first->ErrorMessage;
+    ExpectCopied(Output(1));
+}
+
+} // namespace
+} // namespace vektest

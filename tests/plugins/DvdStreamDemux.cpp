@@ -1,0 +1,91 @@
+#include "tests/plugins/DvdStreamDemux.h"
+
+#include "tests/fixtures/LibAv.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace vektest {
+
+namespace {
+
+int ReadPacket(void* opaque, std::uint8_t* buffer, int size)
+{
+    const int n = DVDStreamRead(static_cast<TDVDStream*>(opaque), buffer, size);
+    return n == 0 ? AVERROR_EOF : n;
+}
+
+std::int64_t SeekPacket(void* opaque, std::int64_t offset, int whence)
+{
+    auto* s = static_cast<TDVDStream*>(opaque);
+    whence &= ~AVSEEK_FORCE;
+    return whence == AVSEEK_SIZE ? DVDStreamSize(s) : DVDStreamSeek(s, offset, whence);
+}
+
+struct TAvioFree {
+    void operator()(AVIOContext* c) const noexcept
+    {
+        if (c) {
+            av_freep(&c->buffer);
+        }
+        avio_context_free(&c);
+    }
+};
+
+} // namespace
+
+int TDemuxResult::Count(const std::string& type) const
+{
+    return static_cast<int>(std::count_if(Streams.begin(), Streams.end(),
+                                          [&](const TDemuxedStream& s) { return s.Type == type; }));
+}
+
+TDemuxResult DemuxDvdStream(TDVDStream* stream)
+{
+    constexpr int bufferSize = 32768;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(bufferSize));
+    if (!buffer) {
+        throw std::runtime_error("out of memory");
+    }
+    std::unique_ptr<AVIOContext, TAvioFree> io(
+        avio_alloc_context(buffer, bufferSize, 0, stream, &ReadPacket, nullptr, &SeekPacket));
+    if (!io) {
+        av_free(buffer);
+        throw std::runtime_error("cannot allocate an I/O context");
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        throw std::runtime_error("cannot allocate a format context");
+    }
+    raw->pb = io.get();
+    AvCheck(avformat_open_input(&raw, nullptr, nullptr, nullptr), "open DVD stream");
+    TInputFormatPtr input(raw);
+    AvCheck(avformat_find_stream_info(input.get(), nullptr), "read DVD stream information");
+
+    TDemuxResult result;
+    double first = std::numeric_limits<double>::max();
+    double last = std::numeric_limits<double>::lowest();
+    TPacketPtr packet = NewPacket();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        const AVStream* st = input->streams[packet->stream_index];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && packet->pts != AV_NOPTS_VALUE) {
+            const double start = packet->pts * av_q2d(st->time_base);
+            first = std::min(first, start);
+            last = std::max(last, start + packet->duration * av_q2d(st->time_base));
+        }
+        av_packet_unref(packet.get());
+    }
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* st = input->streams[i];
+        const char* type = av_get_media_type_string(st->codecpar->codec_type);
+        result.Streams.push_back({type ? type : "unknown", st->id, avcodec_get_name(st->codecpar->codec_id),
+                                  st->codecpar->ch_layout.nb_channels});
+    }
+    result.VideoSeconds = last > first ? last - first : 0.0;
+    return result;
+}
+
+} // namespace vektest

@@ -1,0 +1,270 @@
+// "opendvd:" streams read through the plug-in's C interface and demuxed by the libraries.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/dvddec/dvddec.h"
+#include "tests/fixtures/DvdFixture.h"
+#include "tests/plugins/DvdStreamDemux.h"
+
+namespace {
+
+struct TStreamClose {
+    void operator()(TDVDStream* s) const noexcept { DVDStreamClose(s); }
+};
+using TStreamPtr = std::unique_ptr<TDVDStream, TStreamClose>;
+
+std::string Name(const std::string& path, int title, int from, int to, int audio, int subtitle)
+{
+    char params[200];
+    std::snprintf(params, sizeof params,
+                  "|Title=%d,FromChapter=%d,ToChapter=%d,AudioID=%d,SubtitleID=%d,AudioChannels=2,Deinterlace=0",
+                  title, from, to, audio, subtitle);
+    return "opendvd:" + path + params;
+}
+
+std::vector<std::uint8_t> ReadToEnd(TDVDStream* s, int chunk = 5000)
+{
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> buffer(static_cast<size_t>(chunk));
+    for (;;) {
+        const int n = DVDStreamRead(s, buffer.data(), chunk);
+        if (n <= 0) {
+            EXPECT_EQ(n, 0) << DVDGetLastError();
+            break;
+        }
+        data.insert(data.end(), buffer.begin(), buffer.begin() + n);
+    }
+    return data;
+}
+
+class DvdStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = vektest::MissingDvdTools();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        ASSERT_EQ(DVDInitialize(""), 1);
+        folder_ = vektest::SharedTestDvd().Folder.string();
+    }
+
+    TStreamPtr Open(const std::string& name)
+    {
+        int error = 1;
+        TStreamPtr s(DVDStreamOpen(name.c_str(), &error));
+        EXPECT_TRUE(s) << name << ": " << DVDGetLastError();
+        EXPECT_EQ(error, 0);
+        return s;
+    }
+
+    std::string folder_;
+};
+
+struct TStreamCase {
+    const char* Label;
+    int Title, From, To, Audio, Subtitle;
+    double Seconds;
+    int AudioStreams;
+    int AudioId;        // the demuxer's id of the one audio stream
+    int AudioChannels;
+    int Subtitles;
+};
+
+void PrintTo(const TStreamCase& c, std::ostream* os) { *os << c.Label; }
+
+class DvdStreamSelection : public DvdStreamTest, public ::testing::WithParamInterface<TStreamCase> {};
+
+// The delivered range has the chapters' length, and exactly the chosen streams.
+TEST_P(DvdStreamSelection, DeliversTheChaptersAndStreamsAskedFor)
+{
+    const TStreamCase& c = GetParam();
+    TStreamPtr s = Open(Name(folder_, c.Title, c.From, c.To, c.Audio, c.Subtitle));
+    ASSERT_TRUE(s);
+    const vektest::TDemuxResult r = vektest::DemuxDvdStream(s.get());
+    EXPECT_NEAR(r.VideoSeconds, c.Seconds, 0.5);
+    EXPECT_EQ(r.Count("video"), 1);
+    ASSERT_EQ(r.Count("audio"), c.AudioStreams);
+    for (const vektest::TDemuxedStream& st : r.Streams) {
+        if (st.Type == "audio") {
+            EXPECT_EQ(st.Id, c.AudioId);
+            EXPECT_EQ(st.Codec, "mp2");
+            EXPECT_EQ(st.Channels, c.AudioChannels);
+        }
+        if (st.Type == "subtitle") {
+            EXPECT_EQ(st.Id, c.Subtitle);
+            EXPECT_EQ(st.Codec, "dvd_subtitle");
+        }
+    }
+    EXPECT_EQ(r.Count("subtitle"), c.Subtitles);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, DvdStreamSelection,
+    ::testing::Values(
+        TStreamCase{"Chapters2To3SecondAudio", 1, 2, 3, 0xC1, 0, 2.0, 1, 0x1C1, 1, 0},
+        TStreamCase{"WholeTitleFirstAudioAndSubtitle", 1, 0, 99, 0xC0, 0x20, 3.0, 1, 0x1C0, 2, 1},
+        TStreamCase{"FirstChapterOnly", 1, 1, 1, 0xC0, 0, 1.0, 1, 0x1C0, 2, 0},
+        TStreamCase{"NoAudio", 2, 1, 2, 0, 0, 2.0, 0, 0, 0, 0},
+        TStreamCase{"DefaultAudioIsTheFirst", 2, 2, 0, -1, 0, 1.0, 1, 0x1C0, 2, 0},
+        TStreamCase{"SecondTitleSet", 3, 1, 1, 0xC0, 0, 2.0, 1, 0x1C0, 2, 0}),
+    [](const ::testing::TestParamInfo<TStreamCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(DvdStreamTest, SizeIsWholePacksAndEveryPackIsThere)
+{
+    ASSERT_EQ(DVDEnumTitle(folder_.c_str()), 3);
+    TDVDTitleInfo info;
+    ASSERT_EQ(DVDGetTitle(0, &info), 1);
+    TStreamPtr whole = Open(Name(folder_, 1, 0, 99, 0xC0, 0));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(DVDStreamSize(whole.get()), static_cast<std::int64_t>(info.Sectors) * 2048);
+    const std::vector<std::uint8_t> data = ReadToEnd(whole.get());
+    ASSERT_EQ(static_cast<std::int64_t>(data.size()), DVDStreamSize(whole.get()));
+    for (size_t pack = 0; pack < data.size(); pack += 2048) {
+        ASSERT_EQ(std::memcmp(&data[pack], "\x00\x00\x01\xBA", 4), 0) << "pack " << pack / 2048;
+    }
+    // A later chapter range is a strict part of the whole.
+    TStreamPtr tail = Open(Name(folder_, 1, 2, 3, 0xC0, 0));
+    ASSERT_TRUE(tail);
+    EXPECT_GT(DVDStreamSize(tail.get()), 0);
+    EXPECT_LT(DVDStreamSize(tail.get()), DVDStreamSize(whole.get()));
+}
+
+// Dropped packets become padding of the same size: nothing else in the pack moves.
+TEST_F(DvdStreamTest, DroppedStreamsBecomePaddingInPlace)
+{
+    TStreamPtr all = Open(Name(folder_, 1, 0, 99, 0xC0, 0x20));
+    TStreamPtr none = Open(Name(folder_, 1, 0, 99, 0, 0));
+    ASSERT_TRUE(all && none);
+    const std::vector<std::uint8_t> a = ReadToEnd(all.get());
+    const std::vector<std::uint8_t> b = ReadToEnd(none.get());
+    ASSERT_EQ(a.size(), b.size());
+    int dropped = 0;
+    for (size_t i = 0; i + 4 <= a.size(); ++i) {
+        if (a[i] == 0 && a[i + 1] == 0 && a[i + 2] == 1 && a[i + 3] != b[i + 3]) {
+            EXPECT_EQ(b[i + 3], 0xBE) << "offset " << i;
+            ++dropped;
+        }
+    }
+    EXPECT_GT(dropped, 0);
+    for (size_t i = 0; i + 4 <= b.size(); ++i) {
+        if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1) {
+            EXPECT_FALSE(b[i + 3] >= 0xC0 && b[i + 3] <= 0xDF) << "audio left at offset " << i;
+        }
+    }
+}
+
+TEST_F(DvdStreamTest, SeekingByBytePositionReadsTheSameBytes)
+{
+    TStreamPtr s = Open(Name(folder_, 1, 2, 3, 0xC1, 0));
+    ASSERT_TRUE(s);
+    const std::vector<std::uint8_t> whole = ReadToEnd(s.get());
+    const std::int64_t size = DVDStreamSize(s.get());
+    ASSERT_EQ(static_cast<std::int64_t>(whole.size()), size);
+    struct TSeek {
+        std::int64_t Offset;
+        int Whence;
+        std::int64_t Expected;
+    };
+    const TSeek seeks[] = {
+        {0, SEEK_SET, 0},          {size / 2 + 7, SEEK_SET, size / 2 + 7}, {-100, SEEK_END, size - 100},
+        {2047, SEEK_SET, 2047},    {70000, SEEK_SET, 70000},               {-1, SEEK_CUR, 69999},
+    };
+    for (const TSeek& k : seeks) {
+        const std::int64_t at = DVDStreamSeek(s.get(), k.Offset, k.Whence);
+        ASSERT_EQ(at, k.Expected) << k.Offset << "/" << k.Whence;
+        std::vector<std::uint8_t> got(3000);
+        const int n = DVDStreamRead(s.get(), got.data(), static_cast<int>(got.size()));
+        const std::int64_t want = std::min<std::int64_t>(3000, size - at);
+        ASSERT_EQ(n, want);
+        EXPECT_EQ(std::memcmp(got.data(), whole.data() + at, static_cast<size_t>(n)), 0) << "at " << at;
+        DVDStreamSeek(s.get(), at, SEEK_SET);
+    }
+    EXPECT_EQ(DVDStreamSeek(s.get(), -1, SEEK_SET), -EINVAL);
+    EXPECT_EQ(DVDStreamSeek(s.get(), 0, 42), -EINVAL);
+    ASSERT_EQ(DVDStreamSeek(s.get(), size, SEEK_SET), size);
+    std::uint8_t byte = 0;
+    EXPECT_EQ(DVDStreamRead(s.get(), &byte, 1), 0);
+    ASSERT_EQ(DVDStreamSeek(s.get(), size + 10, SEEK_SET), size + 10);
+    EXPECT_EQ(DVDStreamRead(s.get(), &byte, 1), 0);
+}
+
+// "opendvd:PATH" alone takes the last DVDSetParam; keys left out of a list take them too.
+TEST_F(DvdStreamTest, NameWithoutParametersUsesTheLastSetParam)
+{
+    const TDVDParams params{1, 2, 3, 0xC1, 0, 2, 0};
+    ASSERT_EQ(DVDSetParam(&params), 1);
+    TStreamPtr bare = Open("opendvd:" + folder_);
+    TStreamPtr explicitName = Open(Name(folder_, 1, 2, 3, 0xC1, 0));
+    TStreamPtr partial = Open(folder_ + "|ToChapter=3");
+    ASSERT_TRUE(bare && explicitName && partial);
+    const std::vector<std::uint8_t> a = ReadToEnd(bare.get());
+    EXPECT_EQ(a, ReadToEnd(explicitName.get()));
+    EXPECT_EQ(a, ReadToEnd(partial.get()));
+    EXPECT_EQ(DVDSetParam(nullptr), 0);
+}
+
+struct TBadName {
+    const char* Label;
+    std::string Params; // appended to "opendvd:<folder>"
+    int Error;
+    const char* Text;   // part of DVDGetLastError
+};
+
+void PrintTo(const TBadName& c, std::ostream* os) { *os << c.Label; }
+
+class DvdStreamBadName : public DvdStreamTest, public ::testing::WithParamInterface<TBadName> {
+protected:
+    void SetUp() override
+    {
+        DvdStreamTest::SetUp();
+        const TDVDParams defaults{1, 0, 99, -1, 0, 2, 0};
+        DVDSetParam(&defaults);
+    }
+};
+
+TEST_P(DvdStreamBadName, FailsWithACodeAndAReason)
+{
+    const TBadName& c = GetParam();
+    int error = 0;
+    const std::string name = "opendvd:" + folder_ + c.Params;
+    TStreamPtr s(DVDStreamOpen(name.c_str(), &error));
+    EXPECT_FALSE(s);
+    EXPECT_EQ(error, c.Error);
+    EXPECT_NE(std::string(DVDGetLastError()).find(c.Text), std::string::npos) << DVDGetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DvdStreamBadName,
+    ::testing::Values(
+        TBadName{"UnknownKey", "|Title=1,Angle=2", -EINVAL, "Unknown DVD stream parameter 'Angle=2'"},
+        TBadName{"NotANumber", "|Title=one", -EINVAL, "'one' is not a valid value for Title"},
+        TBadName{"TitleZero", "|Title=0", -EINVAL, "Title 0 is not on the DVD"},
+        TBadName{"TitleBeyondTheTable", "|Title=4", -EINVAL, "Title 4 is not on the DVD (it has 3)"},
+        TBadName{"FirstChapterBeyondTheLast", "|Title=1,FromChapter=4", -EINVAL, "Title 1 has 3 chapters, not 4"},
+        TBadName{"EmptyRange", "|Title=1,FromChapter=3,ToChapter=2", -EINVAL, "chapter range 3 to 2 is empty"},
+        TBadName{"AudioNotInTitle", "|Title=3,AudioID=193", -EINVAL, "Title 3 has no audio stream 0xC1"},
+        TBadName{"SubtitleNotInTitle", "|Title=2,SubtitleID=32", -EINVAL, "Title 2 has no subtitle stream 0x20"},
+        TBadName{"BadDeinterlace", "|Title=1,Deinterlace=5", -EINVAL, "Deinterlace=5"},
+        TBadName{"MissingDisc", "/nothing-here|Title=1", -ENOENT, "does not exist"}),
+    [](const ::testing::TestParamInfo<TBadName>& info) { return std::string(info.param.Label); });
+
+TEST(DvdStreamArguments, NullArgumentsAreRejected)
+{
+    int error = 0;
+    EXPECT_EQ(DVDStreamOpen(nullptr, &error), nullptr);
+    EXPECT_EQ(error, -EINVAL);
+    EXPECT_EQ(DVDStreamOpen("opendvd:", &error), nullptr);
+    EXPECT_EQ(error, -EINVAL);
+    std::uint8_t b = 0;
+    EXPECT_EQ(DVDStreamRead(nullptr, &b, 1), -EINVAL);
+    EXPECT_EQ(DVDStreamSeek(nullptr, 0, SEEK_SET), -EINVAL);
+    EXPECT_EQ(DVDStreamSize(nullptr), -EINVAL);
+    DVDStreamClose(nullptr);
+}
+
+} // namespace
