@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
 #include "cli/TitlesCommand.h"
 #include "cli/TranscodeCommand.h"
@@ -21,6 +22,7 @@ void PrintHelp()
                 "  libs       load the media libraries and report their versions\n"
                 "  titles DVD list the titles of a DVD (device, folder, VIDEO_TS folder or ISO image)\n"
                 "  probe FILE describe a media file: format, programs, streams and metadata\n"
+                "  play NAME  play a file or an opendvd: title in a window (Esc quits)\n"
                 "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n",
                 VEK_VERSION_TEXT);
 }
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
     }
     if (cmd == "probe") {
         return vek::ProbeCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "play") {
+        return vek::PlayCommand(argc - 2, argv + 2);
     }
     if (cmd == "transcode") {
         return vek::TranscodeCommand(argc - 2, argv + 2);

@@ -225,6 +225,7 @@ extern "C" {
 #define VEK_FF_SDL(X) \
     X(SDL_InitSubSystem) \
     X(SDL_QuitSubSystem) \
+    X(SDL_WasInit) \
     X(SDL_OpenAudioDevice) \
     X(SDL_CloseAudioDevice) \
     X(SDL_PauseAudioDevice) \
