@@ -2,10 +2,19 @@
 // clip with MP2 audio, converted to MPEG-4 Part 2 320x240 + AAC and to H.264 (libx264,
 // "libx264-ipod" preset) + AAC, both in MP4. Prints frames per second, speed against real
 // time and the peak memory of the process after each job.
+//
+// It also counts allocations once the job is warm (from half its frames on): the C++
+// allocations (operator new, the engine's own code) and every call of the C allocator (the
+// media libraries allocate with it, the engine through them), printed per video frame.
+// Usage: bench_transcode [seconds] (default 60).
 #include <sys/resource.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +23,79 @@
 #include "engine/runtime/FFLogger.h"
 #include "engine/runtime/FFmpegLoader.h"
 #include "tests/fixtures/MediaFixture.h"
+
+namespace {
+
+std::atomic<bool> Counting{false};
+std::atomic<long> NewCalls{0};
+std::atomic<long> MallocCalls{0};
+
+inline void CountMalloc()
+{
+    if (Counting.load(std::memory_order_relaxed)) {
+        MallocCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+// The C allocator, counted: these take the place of the C library's own entry points for the
+// whole process, the dynamically loaded media libraries included.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+
+void* malloc(std::size_t size)
+{
+    CountMalloc();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    CountMalloc();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size)
+{
+    CountMalloc();
+    return __libc_realloc(block, size);
+}
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    CountMalloc();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    CountMalloc();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** block, std::size_t alignment, std::size_t size)
+{
+    CountMalloc();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) {
+        return ENOMEM;
+    }
+    *block = p;
+    return 0;
+}
+}
+
+void* operator new(std::size_t size)
+{
+    if (Counting.load(std::memory_order_relaxed)) {
+        NewCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,23 +126,54 @@ bool RunJob(const char* label, const std::string& input, const std::string& outp
         return false;
     }
     int frames = 0;
-    engine.OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int,
-                            int frameNumber) { frames = frameNumber; };
+    // Counted: from the first report at half the frames to the last report before the end
+    // (the drain, the trailer and the closing of the codecs stay out).
+    int countFrom = -1;
+    int countTo = -1;
+    long newAtEnd = 0;
+    long mallocAtEnd = 0;
+    const int halfway = static_cast<int>(seconds * 25 / 2);
+    engine.OnProgress = [&](vek::TObject*, int fileIndex, std::int64_t, std::int64_t, std::int64_t, float, float,
+                            int, int frameNumber) {
+        frames = frameNumber;
+        if (fileIndex < 0) {
+            Counting = false; // the last report, after the drain
+        } else if (countFrom < 0 && frameNumber >= halfway) {
+            countFrom = frameNumber;
+            NewCalls = 0;
+            MallocCalls = 0;
+            Counting = true;
+        } else if (countFrom >= 0) {
+            countTo = frameNumber;
+            newAtEnd = NewCalls.load();
+            mallocAtEnd = MallocCalls.load();
+        }
+    };
     const auto start = std::chrono::steady_clock::now();
     engine.StartConvert(false);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Counting = false;
     if (engine.ErrorOccurred) {
         std::fprintf(stderr, "%s: %s\n", label, engine.ErrorMessage.c_str());
         return false;
     }
     std::printf("%-28s %6d frames %7.2f s  %7.1f fps  %5.2fx real time  peak %ld KiB\n", label, frames, elapsed,
                 frames / elapsed, seconds / elapsed, PeakKilobytes());
+    const int counted = countTo - countFrom;
+    if (countFrom >= 0 && counted > 0) {
+        std::printf("%-28s allocations over %d warm frames: operator new %ld (%.2f/frame), "
+                    "C allocator %ld (%.2f/frame)\n",
+                    "", counted, newAtEnd, static_cast<double>(newAtEnd) / counted, mallocAtEnd,
+                    static_cast<double>(mallocAtEnd) / counted);
+    } else {
+        std::printf("%-28s too few reports after half the frames: run a longer clip to count\n", "");
+    }
     return true;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     if (!vek::FFmpegLoader().Load(vek::ConverterLibSet)) {
         std::fprintf(stderr, "%s\n", vek::FFmpegLoader().LastError().c_str());
@@ -69,7 +182,11 @@ int main()
     vek::FFLogger().TriggerEventInMainThread = false;
     vek::FFLogger().SetLogLevel(vek::llError);
     vektest::TTempDir dir("vekbench");
-    const double seconds = 60.0;
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    if (seconds < 2) {
+        std::fprintf(stderr, "usage: bench_transcode [seconds >= 2]\n");
+        return 2;
+    }
     const std::string input = (dir.Path() / "reference.mpg").string();
     vektest::TMediaFixture media;
     media.Container = "mpeg";

@@ -1,14 +1,18 @@
 #include "cli/TranscodeCommand.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
-#include "engine/ConvertThread.h"
-#include "engine/FFmpegEngine.h"
+#include "components/ConverterComponent.h"
+#include "engine/OptionValues.h"
 #include "engine/runtime/FFUtils.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "platform/MainThreadDispatcher.h"
 
 namespace vek {
 
@@ -18,6 +22,161 @@ volatile std::sig_atomic_t InterruptRequested = 0;
 
 void OnInterrupt(int) { InterruptRequested = 1; }
 
+struct TOption {
+    std::string Name;
+    std::string Value;
+};
+
+struct TOutputArgs {
+    std::string FileName;
+    std::vector<TOption> Options;
+};
+
+struct TTranscodeArgs {
+    std::string Input;
+    std::vector<TOption> InputOptions;
+    std::vector<TOutputArgs> Outputs;
+};
+
+bool IsNewStream(const std::string& name) { return name == "newaudio" || name == "newvideo" || name == "newsubtitle"; }
+
+// The command line in the engine's order: options before "-i" belong to the input, options
+// before an output name to that output. Options after an output up to its last "-new…"
+// still belong to it: the stream is added to the output just opened, with the codec
+// options given before it.
+TTranscodeArgs ParseArgs(int argc, char** args)
+{
+    TTranscodeArgs parsed;
+    std::vector<TOption> pending;
+    bool haveInput = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = args[i];
+        if (word.size() > 1 && word[0] == '-') {
+            if (i + 1 >= argc) {
+                throw std::runtime_error("Missing argument for option '" + word.substr(1) + "'");
+            }
+            const std::string value = args[++i];
+            if (word != "-i") {
+                pending.push_back({word.substr(1), value});
+                continue;
+            }
+            if (haveInput) {
+                throw std::runtime_error("Only one input file (-i) per transcode");
+            }
+            haveInput = true;
+            parsed.Input = value;
+            parsed.InputOptions.swap(pending);
+            continue;
+        }
+        if (!haveInput) {
+            throw std::runtime_error("At least one input file must be specified");
+        }
+        if (!parsed.Outputs.empty()) {
+            size_t lastNew = 0;
+            for (size_t k = 0; k < pending.size(); ++k) {
+                if (IsNewStream(pending[k].Name)) {
+                    lastNew = k + 1;
+                }
+            }
+            auto& previous = parsed.Outputs.back().Options;
+            previous.insert(previous.end(), pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(lastNew));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(lastNew));
+        }
+        parsed.Outputs.push_back({word, std::move(pending)});
+        pending.clear();
+    }
+    if (!haveInput) {
+        throw std::runtime_error("At least one input file must be specified");
+    }
+    if (parsed.Outputs.empty()) {
+        throw std::runtime_error("At least one output file must be specified");
+    }
+    for (const TOption& option : pending) {
+        if (IsNewStream(option.Name)) {
+            auto& last = parsed.Outputs.back().Options;
+            last.insert(last.end(), pending.begin(), pending.end());
+            pending.clear();
+            break;
+        }
+    }
+    if (!pending.empty()) {
+        std::fprintf(stderr, "Trailing options without an output file are ignored\n");
+    }
+    return parsed;
+}
+
+std::string OptionText(const std::vector<TOption>& options)
+{
+    std::string text;
+    for (const TOption& option : options) {
+        text += option.Name + "=" + option.Value + "\n";
+    }
+    return text;
+}
+
+// The output record applies a few options unconditionally after the option text: those
+// go into their record fields so that the command line's values win.
+TOutputOptions OutputRecord(const TOutputArgs& output)
+{
+    TOutputOptions record;
+    InitOutputOptions(record);
+    std::vector<TOption> rest;
+    for (const TOption& option : output.Options) {
+        if (option.Name == "async") {
+            record.AudioSync = OptionInt(option.Value);
+        } else if (option.Name == "vsync") {
+            record.VideoSync = OptionInt(option.Value);
+        } else if (option.Name == "alang") {
+            record.AudioLanguage = option.Value;
+        } else if (option.Name == "vlang") {
+            record.VideoLanguage = option.Value;
+        } else if (option.Name == "slang") {
+            record.SubtitleLanguage = option.Value;
+        } else if (option.Name == "isync") {
+            record.InputSync = OptionBool(option.Value);
+        } else {
+            rest.push_back(option);
+        }
+    }
+    record.FileName = output.FileName;
+    record.ExtOptions = OptionText(rest);
+    return record;
+}
+
+// The progress line, in place on one terminal line; a task's last report ends it.
+void PrintProgress(const TFFmpeg& task, const TProgressInfo& p)
+{
+    std::string line;
+    if (p.FrameNumber >= 0) {
+        line += FormatText("frame=%5d fps=%3d q=%4.1f ", p.FrameNumber, p.FPS, static_cast<double>(p.Quality));
+    }
+    line += FormatText("size=%s time=%s / %s bitrate=%6.1fkbits/s", SizeText(p.CurrentSize).c_str(),
+                       TimeText(p.CurrentDuration).c_str(),
+                       p.TotalDuration > 0 ? TimeText(p.TotalDuration).c_str() : "N/A",
+                       static_cast<double>(p.BitRate));
+    if (task.DupCount || task.DropCount) {
+        line += FormatText(" dup=%d drop=%d", task.DupCount, task.DropCount);
+    }
+    std::fprintf(stderr, "\r%s   %s", line.c_str(), p.FileIndex < 0 ? "\n" : "");
+    std::fflush(stderr);
+}
+
+// Ctrl-C asks the run to stop while it is on; the previous handler comes back after it.
+class TInterruptScope {
+public:
+    TInterruptScope()
+    {
+        InterruptRequested = 0;
+        previous_ = std::signal(SIGINT, OnInterrupt);
+    }
+    ~TInterruptScope() { std::signal(SIGINT, previous_); }
+    TInterruptScope(const TInterruptScope&) = delete;
+    TInterruptScope& operator=(const TInterruptScope&) = delete;
+
+private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
 } // namespace
 
 int TranscodeCommand(int argc, char** args)
@@ -26,82 +185,77 @@ int TranscodeCommand(int argc, char** args)
         std::fprintf(stderr, "usage: vekrip transcode [-name value]... -i INPUT [-name value]... OUTPUT\n");
         return 2;
     }
-    TFFmpegLoader& loader = FFmpegLoader();
-    if (!loader.Load(ConverterLibSet)) {
-        std::fprintf(stderr, "%s\n", loader.LastError().c_str());
-        return 1;
-    }
-    TCustomFFmpeg engine;
-    engine.InitEngine();
-    try {
-        for (int i = 0; i < argc; ++i) {
-            const std::string word = args[i];
-            if (word.size() > 1 && word[0] == '-') {
-                if (i + 1 >= argc) {
-                    std::fprintf(stderr, "Missing argument for option '%s'\n", word.c_str() + 1);
-                    return 1;
-                }
-                const std::string value = args[++i];
-                if (word == "-i") {
-                    if (!engine.OpenInputFile(value)) {
-                        std::fprintf(stderr, "%s\n", engine.LastError.c_str());
-                        return 1;
-                    }
-                } else {
-                    engine.SetOption(word.substr(1), value);
-                }
-            } else if (engine.OpenOutputFile(word, false) < 0) {
-                std::fprintf(stderr, "%s\n", engine.LastError.c_str());
-                return 1;
+    // Handlers marshalled by the component run here while this thread waits for the run.
+    auto dispatcher = std::make_shared<TQueuedDispatcher>();
+    SetMainThreadDispatcher(dispatcher);
+    int result = 1;
+    // What the handlers fill in; it outlives the component, which waits for its handlers.
+    std::mutex endLock;
+    TTerminateInfo taskEnd;
+    std::atomic<bool> allEnded{false};
+    {
+        TConverterComponent converter;
+        try {
+            const TTranscodeArgs parsed = ParseArgs(argc, args);
+            if (!converter.LoadAVLib()) {
+                throw std::runtime_error(converter.LastErrMsg());
             }
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+            TInputOptions input;
+            InitInputOptions(input);
+            input.FileName = parsed.Input;
+            input.ExtOptions = OptionText(parsed.InputOptions);
+            const int task = converter.AddTask(parsed.Input, &input);
+            if (task < 0) {
+                throw std::runtime_error(converter.LastErrMsg());
+            }
+            for (const TOutputArgs& output : parsed.Outputs) {
+                const TOutputOptions record = OutputRecord(output);
+                if (!converter.SetOutputFile(task, output.FileName, &record)) {
+                    throw std::runtime_error(converter.LastErrMsg());
+                }
+            }
 
-    // Called on the worker thread: the counters are read where they are written.
-    TCustomFFmpeg* owner = &engine;
-    engine.OnProgress = [owner](TObject*, int FileIndex, std::int64_t Total, std::int64_t Time, std::int64_t Size,
-                                float Bitrate, float Quality, int Fps, int Frame) {
-        std::string line;
-        if (Frame >= 0) {
-            line += FormatText("frame=%5d fps=%3d q=%4.1f ", Frame, Fps, Quality);
+            converter.OnProgress = [&converter](TObject*, PProgressInfo info) {
+                PrintProgress(converter.Task(info->TaskIndex), *info);
+            };
+            // On a notification thread.
+            converter.OnTerminate = [&](TObject*, const TTerminateInfo& info) {
+                if (info.TaskIndex >= 0) {
+                    std::lock_guard lock(endLock);
+                    taskEnd = info;
+                } else {
+                    allEnded = true;
+                }
+            };
+
+            TInterruptScope interrupt;
+            converter.StartTask(1);
+            bool stopping = false;
+            while (!allEnded) {
+                dispatcher->WaitAndProcess(100);
+                if (InterruptRequested && !stopping) {
+                    stopping = true;
+                    converter.Stop(false); // the worker still closes the output with its trailer
+                }
+            }
+            dispatcher->ProcessPending();
+
+            std::lock_guard lock(endLock);
+            if (taskEnd.ErrorOccurred) {
+                std::fprintf(stderr, "\n%s\n", taskEnd.ErrorMessage.c_str());
+            } else {
+                const TFFmpeg& e = converter.Task(task);
+                std::printf("%s: video %s, audio %s, global headers %s, dup=%d drop=%d\n",
+                            taskEnd.Finished ? "finished" : "stopped", SizeText(e.VideoSize).c_str(),
+                            SizeText(e.AudioSize).c_str(), SizeText(e.ExtraSize).c_str(), e.DupCount, e.DropCount);
+                result = 0;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
         }
-        line += FormatText("size=%s time=%s / %s bitrate=%6.1fkbits/s", SizeText(Size).c_str(), TimeText(Time).c_str(),
-                           Total > 0 ? TimeText(Total).c_str() : "N/A", Bitrate);
-        if (owner->DupCount || owner->DropCount) {
-            line += FormatText(" dup=%d drop=%d", owner->DupCount, owner->DropCount);
-        }
-        // In place on one terminal line; the last report ends it.
-        std::fprintf(stderr, "\r%s   %s", line.c_str(), FileIndex < 0 ? "\n" : "");
-        std::fflush(stderr);
-    };
-    InterruptRequested = 0;
-    std::signal(SIGINT, OnInterrupt);
-    if (!engine.StartConvert(true)) {
-        std::fprintf(stderr, "%s\n", engine.ErrorOccurred ? engine.ErrorMessage.c_str() : "The conversion did not start");
-        return 1;
     }
-    engine.Resume();
-    bool stopping = false;
-    while (!engine.ConvertFinishedEvent.WaitFor(100)) {
-        if (InterruptRequested && !stopping) {
-            stopping = true;
-            engine.Stop(false); // the trailer is still written
-        }
-    }
-    engine.Stop(true);
-    std::signal(SIGINT, SIG_DFL);
-    if (engine.ErrorOccurred) {
-        std::fprintf(stderr, "\n%s\n", engine.ErrorMessage.c_str());
-        return 1;
-    }
-    std::printf("%s: video %s, audio %s, global headers %s, dup=%d drop=%d\n",
-                engine.Finished ? "finished" : "stopped", SizeText(engine.VideoSize).c_str(),
-                SizeText(engine.AudioSize).c_str(), SizeText(engine.ExtraSize).c_str(), engine.DupCount,
-                engine.DropCount);
-    return 0;
+    SetMainThreadDispatcher(nullptr);
+    return result;
 }
 
 } // namespace vek

@@ -32,6 +32,22 @@ private:
 
 std::string IndexErrorText(int index) { return "List index out of bounds (" + std::to_string(index) + ")"; }
 
+// A task input's probe opens the file on its own: the engine closes its input at the end of
+// a run (on the worker), and a probe borrowing it would then point at freed memory, and
+// during the run would read a context the worker is reading from. A one-shot input (a pipe)
+// cannot be opened twice and gets no probe.
+std::unique_ptr<TAVProbe> OpenInputProbe(const std::string& FileName, const std::string& FormatName)
+{
+    if (FileName == "-" || FileName.rfind("pipe:", 0) == 0) {
+        return nullptr;
+    }
+    auto probe = std::make_unique<TAVProbe>();
+    if (!probe->LoadFile(FileName, FormatName)) {
+        return nullptr;
+    }
+    return probe;
+}
+
 } // namespace
 
 std::string DefaultLibAVFolder() { return ProgramFolder() + "LibAV"; }
@@ -104,11 +120,13 @@ TAVProbe* TCustomConverterComponent::AVProbes(int TaskIndex, int FileIndex)
     return Task(TaskIndex).Probes[static_cast<size_t>(FileIndex)].get();
 }
 
+// A running worker reads and clears these bits itself: they change only under the engine's
+// preview lock, one bit at a time.
 void TCustomConverterComponent::SetPreview(bool Value)
 {
     preview_ = Value;
     for (auto& task : tasks_) {
-        task->PreviewFlags = static_cast<std::uint8_t>(Value ? (task->PreviewFlags | 1) : (task->PreviewFlags & ~1));
+        task->ChangePreviewFlags(1, Value);
     }
 }
 
@@ -116,7 +134,7 @@ void TCustomConverterComponent::SetPreviewBitmap(bool Value)
 {
     previewBitmap_ = Value;
     for (auto& task : tasks_) {
-        task->PreviewFlags = static_cast<std::uint8_t>(Value ? (task->PreviewFlags | 2) : (task->PreviewFlags & ~2));
+        task->ChangePreviewFlags(2, Value);
     }
 }
 
@@ -132,7 +150,7 @@ int TCustomConverterComponent::AddTask(const std::string& FileName, const TInput
     try {
         e->InitEngine();
         e->SetVerbose(Verbose);
-        e->PreviewFlags = static_cast<std::uint8_t>((preview_ ? 1 : 0) | (previewBitmap_ ? 2 : 0));
+        e->SetPreviewFlags(static_cast<std::uint8_t>((preview_ ? 1 : 0) | (previewBitmap_ ? 2 : 0)));
         e->OnPreviewBitmap = [this, e](TObject*, TBitmap* bitmap, int frameNumber, std::int64_t pts) {
             DoPreviewBitmap(e, bitmap, frameNumber, pts);
         };
@@ -154,9 +172,7 @@ int TCustomConverterComponent::AddTask(const std::string& FileName, const TInput
             lastErrMsg_ = e->LastError;
             return -1;
         }
-        auto probe = std::make_unique<TAVProbe>();
-        probe->Attach(e->InputFiles[slot]);
-        e->Probes[slot] = std::move(probe);
+        e->Probes[slot] = OpenInputProbe(FileName, Options ? Options->FileFormat : std::string());
         e->OnProgress = [this, e](TObject*, int fileIndex, std::int64_t totalDuration, std::int64_t time,
                                   std::int64_t size, float bitRate, float quality, int fps, int frameNumber) {
             DoProgress(e, fileIndex, totalDuration, time, size, bitRate, quality, fps, frameNumber);
@@ -202,7 +218,7 @@ void TCustomConverterComponent::ClearTasks()
 
 int TCustomConverterComponent::NicePriority() const
 {
-    switch (ThreadPriority) {
+    switch (ThreadPriority.load()) {
     case tpIdle: return 19;
     case tpLowest: return 10;
     case tpLower: return 5;

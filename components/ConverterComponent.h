@@ -73,7 +73,7 @@ public:
 
     int TaskCount() const { return static_cast<int>(tasks_.size()); }
     TFFmpeg& Task(int TaskIndex); // std::out_of_range outside the list
-    // The probe attached to input FileIndex of a task, or nullptr.
+    // The probe of input FileIndex of a task (its own opening of the file), or nullptr.
     TAVProbe* AVProbes(int TaskIndex, int FileIndex);
     TAVProbe* AVProbe() { return probe_.get(); }
 
@@ -86,7 +86,8 @@ public:
     void SetPreviewBitmap(bool Value);
     int ProgressInterval() const { return progressInterval_; }
     void SetProgressInterval(int Milliseconds) { progressInterval_ = Milliseconds <= 100 ? 100 : Milliseconds; }
-    TThreadPriority ThreadPriority = tpNormal;
+    // Read by a worker that starts the next task.
+    std::atomic<TThreadPriority> ThreadPriority{tpNormal};
     std::atomic<bool> TriggerEventInMainThread{true};
     int Verbose = 1;
 
@@ -130,7 +131,7 @@ private:
     std::string lastErrMsg_;
     bool preview_ = false;
     bool previewBitmap_ = false;
-    int progressInterval_ = 500;
+    std::atomic<int> progressInterval_{500}; // read by a worker that starts the next task
 
     std::atomic<int> finishedCount_{0};
     std::atomic<int> nextTaskIndex_{-1};

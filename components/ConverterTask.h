@@ -16,7 +16,8 @@ public:
     // Ends a run still going before the slots go: the engine's callbacks may look at them.
     ~TFFmpeg() override;
 
-    // A probe per opened input; it borrows the engine's input file.
+    // A probe per opened input, on its own opening of the file (the engine closes its inputs
+    // when a run ends); empty for an input that cannot be opened twice.
     std::array<std::unique_ptr<TAVProbe>, MAX_FILES> Probes;
     // Copies of the records given for each input and output.
     std::array<std::unique_ptr<TInputOptions>, MAX_FILES> InputOptions;

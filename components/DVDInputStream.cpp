@@ -1,6 +1,9 @@
 #include "components/DVDInputStream.h"
 
 #include <cerrno>
+#include <string>
+
+#include "engine/runtime/FFLogger.h"
 
 namespace vek {
 
@@ -32,7 +35,16 @@ TDVDInputStream::TDVDInputStream(std::shared_ptr<TDynamicLibrary> library, const
 
 TDVDInputStream::~TDVDInputStream() { functions_.Close(stream_); }
 
-int TDVDInputStream::Read(std::uint8_t* buffer, int size) { return functions_.Read(stream_, buffer, size); }
+int TDVDInputStream::Read(std::uint8_t* buffer, int size)
+{
+    const int n = functions_.Read(stream_, buffer, size);
+    // The libraries only see an error code; the plug-in's reason goes to the log once.
+    if (n < 0 && !readErrorLogged_ && functions_.LastError) {
+        readErrorLogged_ = true;
+        FFLogger().Log(nullptr, llError, functions_.LastError());
+    }
+    return n;
+}
 
 int TDVDInputStream::Write(const std::uint8_t*, int) { return AVERROR(EBADF); }
 
@@ -42,6 +54,23 @@ std::int64_t TDVDInputStream::Seek(std::int64_t offset, int whence)
         return functions_.Size(stream_);
     }
     return functions_.Seek(stream_, offset, whence);
+}
+
+std::vector<std::pair<std::string, std::string>> TDVDInputStream::ConversionOptions() const
+{
+    TDVDParams params{};
+    if (!functions_.GetParams || functions_.GetParams(stream_, &params) == 0) {
+        return {};
+    }
+    std::vector<std::pair<std::string, std::string>> options;
+    if (params.AudioChannels > 0) {
+        options.emplace_back("ac", std::to_string(params.AudioChannels));
+    }
+    // 0 asks for nothing, so a deinterlacing the task's own options ask for stays.
+    if (params.Deinterlace != 0) {
+        options.emplace_back("deinterlace", "1");
+    }
+    return options;
 }
 
 } // namespace vek

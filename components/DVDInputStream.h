@@ -14,6 +14,8 @@ struct TDVDStreamFunctions {
     decltype(&::DVDStreamSeek) Seek = nullptr;
     decltype(&::DVDStreamSize) Size = nullptr;
     decltype(&::DVDStreamClose) Close = nullptr;
+    decltype(&::DVDStreamGetParams) GetParams = nullptr;
+    decltype(&::DVDGetLastError) LastError = nullptr; // optional
 };
 
 // One "opendvd:" input as the library file opener reads it. Holds the plug-in library, so
@@ -35,11 +37,16 @@ public:
     int Read(std::uint8_t* buffer, int size) override;
     int Write(const std::uint8_t* buffer, int size) override;
     std::int64_t Seek(std::int64_t offset, int whence) override;
+    // The plug-in only carries AudioChannels and Deinterlace (its stream stays the disc's
+    // bytes); a conversion of the title applies them as the engine's "ac" (when > 0) and
+    // "deinterlace" options.
+    std::vector<std::pair<std::string, std::string>> ConversionOptions() const override;
 
 private:
     std::shared_ptr<TDynamicLibrary> library_;
     TDVDStreamFunctions functions_;
     TDVDStream* stream_;
+    bool readErrorLogged_ = false;
 };
 
 } // namespace vek

@@ -128,6 +128,8 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& initArg)
         Bind(st, st.Streams.Seek, "DVDStreamSeek");
         Bind(st, st.Streams.Size, "DVDStreamSize");
         Bind(st, st.Streams.Close, "DVDStreamClose");
+        Bind(st, st.Streams.GetParams, "DVDStreamGetParams");
+        st.Streams.LastError = st.GetLastError;
         RegisterInput(st);
         st.Loaded = true;
     } catch (const std::exception& e) {

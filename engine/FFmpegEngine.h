@@ -167,6 +167,10 @@ public:
     // Preview bits (bit 0 window, bit 1 bitmap event) under the preview lock shared by all
     // engines; clearing bit 0 frees the previewer.
     void SetPreviewFlags(std::uint8_t Flags);
+    // Sets (Value) or clears the given preview bits under the preview lock, keeping the others.
+    void ChangePreviewFlags(std::uint8_t Bits, bool Value);
+    // The preview bits, read under the preview lock.
+    std::uint8_t CurrentPreviewFlags() const;
     void Terminate(bool Wait);
     // A paused run waits at its next safe point (no codec lock or event lock held there).
     void Pause();

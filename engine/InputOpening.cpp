@@ -250,6 +250,11 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
         ff::av_dump_format(ic, InputCount, libraryName.c_str(), 0);
     }
     ++InputCount;
+    // What a custom input asks for its conversion (the DVD title's channel count and
+    // deinterlacing) counts as given after the input, so the output's own options still win.
+    for (const auto& [name, value] : LibraryInputConversionOptions(ic)) {
+        SetOption(name, value);
+    }
     VideoChannel = 0;
     VideoCodecName.clear();
     AudioCodecName.clear();

@@ -91,7 +91,6 @@ void TCustomFFmpeg::do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSub
     for (int i = 0; i < count; ++i) {
         Subtitle->pts = Pts + static_cast<std::int64_t>(Subtitle->start_display_time) * 1000;
         Subtitle->end_display_time -= Subtitle->start_display_time;
-        const std::uint32_t start = Subtitle->start_display_time;
         Subtitle->start_display_time = 0;
         if (dvb && i == 1) {
             Subtitle->num_rects = 0; // the second packet clears the display
@@ -110,7 +109,10 @@ void TCustomFFmpeg::do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSub
         packet->stream_index = Ost.Index;
         packet->pts = ff::av_rescale_q(Subtitle->pts, AV_TIME_BASE_Q, Ost.St->time_base);
         if (dvb) {
-            const std::int64_t shift = 90LL * (i == 0 ? start : Subtitle->end_display_time);
+            // The start is in the pts already (start display time is 0 by now); the clearing
+            // packet follows after the display time that is left.
+            const std::int64_t shift =
+                90LL * (i == 0 ? Subtitle->start_display_time : Subtitle->end_display_time);
             packet->pts += ff::av_rescale_q(shift, AVRational{1, 90000}, Ost.St->time_base);
         }
         packet->dts = packet->pts;

@@ -5,6 +5,18 @@ namespace vek {
 
 namespace {
 
+// The stream's frame for decoding into, made once.
+AVFrame* DecodedFrame(TInputStream& Ist)
+{
+    if (!Ist.Decoded) {
+        Ist.Decoded.reset(ff::av_frame_alloc());
+        if (!Ist.Decoded) {
+            throw FFmpegException("av_frame_alloc failed");
+        }
+    }
+    return Ist.Decoded.get();
+}
+
 // Frame duration in µs from the stream's rate, for streams whose packets carry none.
 std::int64_t VideoFrameMicros(const AVStream* st)
 {
@@ -22,8 +34,15 @@ void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPa
     const AVRational inTb = Ist.St->time_base;
     const AVRational outTb = Ost.St->time_base;
     const std::int64_t outStart = ff::av_rescale_q(StartTime, AV_TIME_BASE_Q, outTb);
-    TPacketPtr out(ff::av_packet_alloc());
-    if (!out || ff::av_packet_ref(out.get(), Packet) < 0) {
+    // The stream's packet is reused (copied streams have no encoder packets to share it with).
+    if (!Ost.Encoded) {
+        Ost.Encoded.reset(ff::av_packet_alloc());
+    }
+    AVPacket* out = Ost.Encoded.get();
+    if (out) {
+        ff::av_packet_unref(out); // left over when a write failed
+    }
+    if (!out || ff::av_packet_ref(out, Packet) < 0) {
         throw FFmpegException("av_packet_ref failed");
     }
     const AVMediaType type = Ost.Enc->codec_type;
@@ -43,7 +62,8 @@ void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPa
     }
     out->duration = ff::av_rescale_q(Packet->duration, inTb, outTb);
     out->stream_index = Ost.Index;
-    mux_packet(OutputFiles[static_cast<size_t>(Ost.FileIndex)], out.get(), nullptr, Ost);
+    mux_packet(OutputFiles[static_cast<size_t>(Ost.FileIndex)], out, nullptr, Ost);
+    ff::av_packet_unref(out);
     ++Ost.FrameNumber;
 }
 
@@ -85,21 +105,21 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
     if (!Packet) {
         if (ist.DecodingNeeded && ist.DecoderOpened && type != AVMEDIA_TYPE_SUBTITLE) {
             ff::avcodec_send_packet(ist.Decoder.get(), nullptr);
-            TFramePtr frame(ff::av_frame_alloc());
-            while (ff::avcodec_receive_frame(ist.Decoder.get(), frame.get()) >= 0) {
+            AVFrame* frame = DecodedFrame(ist);
+            while (ff::avcodec_receive_frame(ist.Decoder.get(), frame) >= 0) {
                 if (type == AVMEDIA_TYPE_VIDEO) {
-                    PreprocessVideoFrame(ist, frame.get());
+                    PreprocessVideoFrame(ist, frame);
                 }
                 for (TOutputStream& ost : Tables.OutputStreams) {
                     if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
                         if (type == AVMEDIA_TYPE_AUDIO) {
-                            do_audio_out(ost, ist, frame.get());
+                            do_audio_out(ost, ist, frame);
                         } else {
-                            do_video_out(ost, ist, frame.get());
+                            do_video_out(ost, ist, frame);
                         }
                     }
                 }
-                ff::av_frame_unref(frame.get());
+                ff::av_frame_unref(frame);
             }
         }
         DrainEncoders(IstIndex);
@@ -154,9 +174,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
     if (ff::avcodec_send_packet(ist.Decoder.get(), Packet) < 0) {
         return false;
     }
-    TFramePtr frame(ff::av_frame_alloc());
+    AVFrame* frame = DecodedFrame(ist);
     while (true) {
-        const int result = ff::avcodec_receive_frame(ist.Decoder.get(), frame.get());
+        const int result = ff::avcodec_receive_frame(ist.Decoder.get(), frame);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
             break;
         }
@@ -170,7 +190,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                                                : VideoFrameMicros(ist.St);
         }
         if (output && type == AVMEDIA_TYPE_VIDEO) {
-            PreprocessVideoFrame(ist, frame.get());
+            PreprocessVideoFrame(ist, frame);
         }
         if (output) {
             for (TOutputStream& ost : Tables.OutputStreams) {
@@ -178,13 +198,13 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                     continue;
                 }
                 if (type == AVMEDIA_TYPE_AUDIO) {
-                    do_audio_out(ost, ist, frame.get());
+                    do_audio_out(ost, ist, frame);
                 } else {
-                    do_video_out(ost, ist, frame.get());
+                    do_video_out(ost, ist, frame);
                 }
             }
         }
-        ff::av_frame_unref(frame.get());
+        ff::av_frame_unref(frame);
         ist.Pts = ist.NextPts;
     }
     return true;

@@ -23,6 +23,18 @@ void TCustomFFmpeg::SetPreviewFlags(std::uint8_t Flags)
     PreviewFlags = Flags;
 }
 
+void TCustomFFmpeg::ChangePreviewFlags(std::uint8_t Bits, bool Value)
+{
+    std::lock_guard lock(PreviewLock());
+    PreviewFlags = static_cast<std::uint8_t>(Value ? (PreviewFlags | Bits) : (PreviewFlags & ~Bits));
+}
+
+std::uint8_t TCustomFFmpeg::CurrentPreviewFlags() const
+{
+    std::lock_guard lock(PreviewLock());
+    return PreviewFlags;
+}
+
 void TCustomFFmpeg::PreviewHandOff(AVFrame* Frame, std::int64_t Pts)
 {
     bool bitmapEvent = false;

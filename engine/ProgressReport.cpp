@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/FFmpegEngine.h"
 #include "engine/runtime/FFLogger.h"
@@ -14,6 +17,20 @@ std::array<int, 52>& QpHistogramBuckets()
 {
     static std::array<int, 52> buckets{};
     return buckets;
+}
+
+// Appends without a temporary string: the report line keeps its capacity from run to run
+// of the report, so a warm run allocates nothing here.
+__attribute__((format(printf, 2, 3))) void AppendFormat(std::string& Line, const char* Format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, Format);
+    const int n = std::vsnprintf(text, sizeof text, Format, args);
+    va_end(args);
+    if (n > 0) {
+        Line.append(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+    }
 }
 
 double QualityOf(const TOutputStream& Ost)
@@ -32,7 +49,8 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
             size = ff::avio_seek(OutputFiles[0]->pb, 0, SEEK_CUR);
         }
     }
-    std::string line;
+    std::string& line = Tables.ProgressLine;
+    line.clear();
     double time = 1e10;
     int frameNumber = -1;
     int fps = -1;
@@ -42,7 +60,7 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
         const AVCodecContext* enc = ost.Enc;
         if (enc->codec_type == AVMEDIA_TYPE_VIDEO) {
             if (videoShown) {
-                line += FormatText("q=%2.1f ", QualityOf(ost));
+                AppendFormat(line, "q=%2.1f ", QualityOf(ost));
             } else if (ost.Active || Last) {
                 videoShown = true;
                 const double elapsed =
@@ -53,7 +71,7 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
                 }
                 fps = elapsed > 1 ? static_cast<int>(frameNumber / elapsed + 0.5) : 0;
                 quality = static_cast<float>(QualityOf(ost));
-                line += FormatText("frame=%5d fps=%3d q=%3.1f ", frameNumber, fps, quality);
+                AppendFormat(line, "frame=%5d fps=%3d q=%3.1f ", frameNumber, fps, quality);
                 if (Last) {
                     line += "L";
                 }
@@ -64,7 +82,7 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
                         ++buckets[static_cast<size_t>(qp)];
                     }
                     for (int k = 0; k < 32; ++k) {
-                        line += FormatText("%X", static_cast<int>(std::lround(std::log2(buckets[static_cast<size_t>(k)] + 1))));
+                        AppendFormat(line, "%X", static_cast<int>(std::lround(std::log2(buckets[static_cast<size_t>(k)] + 1))));
                     }
                 }
                 if (!ost.StreamCopy && (enc->flags & AV_CODEC_FLAG_PSNR) && Last) {
@@ -80,9 +98,9 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
                         const double error = static_cast<double>(enc->error[p]);
                         errorSum += error;
                         scaleSum += scale;
-                        line += FormatText("%c:%2.2f ", planes[p], -10.0 * std::log10(error / scale));
+                        AppendFormat(line, "%c:%2.2f ", planes[p], -10.0 * std::log10(error / scale));
                     }
-                    line += FormatText("*:%2.2f ", -10.0 * std::log10(errorSum / scaleSum));
+                    AppendFormat(line, "*:%2.2f ", -10.0 * std::log10(errorSum / scaleSum));
                 }
             }
         }
@@ -98,9 +116,9 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
         return;
     }
     const double bitrate = static_cast<double>(size) * 8 / time / 1000;
-    line += FormatText("size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", static_cast<double>(size) / 1024, time, bitrate);
+    AppendFormat(line, "size=%8.0fkB time=%0.2f bitrate=%6.1fkbits/s", static_cast<double>(size) / 1024, time, bitrate);
     if (DupCount || DropCount) {
-        line += FormatText(" dup=%d drop=%d", DupCount, DropCount);
+        AppendFormat(line, " dup=%d drop=%d", DupCount, DropCount);
     }
     if (ReportDirty && Verbose >= 0 && OnProgress) {
         ReportDirty = false;

@@ -186,7 +186,7 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist)
         if (FrameHooksActive) {
             throw FFmpegException("-vcodec copy and -vhook are incompatible (frames are not decoded)");
         }
-        if (PreviewFlags != 0) {
+        if (CurrentPreviewFlags() != 0) {
             throw FFmpegException("-vcodec copy and PostHooks are incompatible (frames are not decoded)");
         }
         break;
@@ -265,6 +265,13 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
         Ost.AudioResample = enc->sample_rate != in->sample_rate || AudioSyncMethod > 1;
         break;
     case AVMEDIA_TYPE_SUBTITLE:
+        // The libraries refuse to open an encoder without a time base; subtitles are timed in
+        // µs. Bitmap encoders place their pictures on the source's canvas.
+        enc->time_base = AV_TIME_BASE_Q;
+        if (enc->width == 0 && enc->height == 0) {
+            enc->width = in->width;
+            enc->height = in->height;
+        }
         break;
     default:
         throw FFmpegException("invalid codec_type of output stream");

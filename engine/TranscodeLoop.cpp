@@ -159,6 +159,11 @@ void TCustomFFmpeg::TranscodeLoop()
             continue;
         }
         if (readResult < 0) {
+            // A source that failed to read (a damaged disc) ends the run with an error, not
+            // with a silently short output.
+            if (ic->pb && ic->pb->error < 0 && ic->pb->error != AVERROR_EOF) {
+                throw FFmpegException(ErrorText(ic->url ? ic->url : "", ic->pb->error));
+            }
             Tables.InputFiles[static_cast<size_t>(fileIndex)].EofReached = true;
             if (!Join) {
                 if (Shortest) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/EngineTypes.h"
@@ -79,6 +80,7 @@ struct TInputStream {
     TCodecContextPtr Decoder;
     const AVCodec* DecoderCodec = nullptr;
     bool DecoderOpened = false;
+    TFramePtr Decoded; // reused for every frame the decoder returns
     bool Discard = true; // no output stream takes this stream (yet)
     bool DecodingNeeded = false;
     std::int64_t Start = 0;                 // µs clock at set-up (rate emulation)
@@ -161,6 +163,7 @@ struct TTranscodeTables {
     int SegmentSize = 0; // streams of the first output (join mode)
     std::int64_t StartClock = 0;
     std::int64_t LastReportClock = 0;
+    std::string ProgressLine; // the report line, reused
 };
 
 } // namespace vek

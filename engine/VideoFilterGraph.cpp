@@ -79,6 +79,9 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
     if (!graph) {
         throw FFmpegException("Error opening filters!");
     }
+    // The graph's threads follow the task's thread count like its codecs do (set before the
+    // first filter: the graph starts its threads then).
+    graph->nb_threads = ThreadCount;
     const AVRational sar = in->sample_aspect_ratio.num ? in->sample_aspect_ratio : AVRational{1, 1};
     Ost.GraphSource =
         AddFilter(graph, "buffer", "src",

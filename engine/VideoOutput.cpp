@@ -266,7 +266,11 @@ void TCustomFFmpeg::FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist)
     }
     AVFrame* filtered = Ost.Filtered.get();
     while (ff::av_buffersink_get_frame(Ost.GraphSink, filtered) >= 0) {
-        const std::int64_t pts = filtered->pts == AV_NOPTS_VALUE ? Ist.Pts : filtered->pts;
+        // Filters may change the time base (yadif halves it): back to µs.
+        const std::int64_t pts =
+            filtered->pts == AV_NOPTS_VALUE
+                ? Ist.Pts
+                : ff::av_rescale_q(filtered->pts, Ost.GraphSink->inputs[0]->time_base, AV_TIME_BASE_Q);
         try {
             emit_video_frame(Ost, Ist, filtered, pts);
         } catch (...) {

@@ -6,10 +6,10 @@ namespace vek {
 
 void TEvent::SetEvent()
 {
-    {
-        std::lock_guard lock(mutex_);
-        set_ = true;
-    }
+    // Notified under the lock: a waiter that finds the event set may free it at once, and
+    // must not do so while this call still touches the condition variable.
+    std::lock_guard lock(mutex_);
+    set_ = true;
     changed_.notify_all();
 }
 

@@ -297,6 +297,18 @@ void CloseLibraryInput(AVFormatContext** ctx)
     }
 }
 
+std::vector<std::pair<std::string, std::string>> LibraryInputConversionOptions(const AVFormatContext* ctx)
+{
+    if (!ctx || !(ctx->flags & AVFMT_FLAG_CUSTOM_IO) || !ctx->pb) {
+        return {};
+    }
+    TRegistry& registry = Registry();
+    std::lock_guard lock(registry.Mutex);
+    const auto found = registry.OpenIO.find(ctx->pb);
+    return found == registry.OpenIO.end() ? std::vector<std::pair<std::string, std::string>>{}
+                                          : found->second->Stream->ConversionOptions();
+}
+
 int OpenLibraryOutput(AVIOContext** pb, const std::string& libraryName, int flags)
 {
     if (!pb) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/runtime/FFmpegApi.h"
 
@@ -22,6 +24,9 @@ public:
     virtual int Write(const std::uint8_t* buffer, int size) = 0;
     // whence: SEEK_SET, SEEK_CUR, SEEK_END or AVSEEK_SIZE. New position / size, or < 0.
     virtual std::int64_t Seek(std::int64_t offset, int whence) = 0;
+    // Engine options (name, value) the input asks for when it is converted (the DVD input's
+    // channel count and deinterlacing); none by default.
+    virtual std::vector<std::pair<std::string, std::string>> ConversionOptions() const { return {}; }
 };
 
 // Opens the stream for a library name that starts with a registered prefix.
@@ -43,6 +48,9 @@ void UnregisterCustomInput(const std::string& prefix);
 int OpenLibraryInput(AVFormatContext** ctx, const std::string& libraryName, const AVInputFormat* format,
                      AVDictionary** options);
 void CloseLibraryInput(AVFormatContext** ctx);
+// The ConversionOptions of the custom stream behind an input opened by OpenLibraryInput;
+// empty for inputs the libraries opened themselves.
+std::vector<std::pair<std::string, std::string>> LibraryInputConversionOptions(const AVFormatContext* ctx);
 
 // avio_open through the helper (for outputs; registered prefixes too, the factory gets the
 // flags). Close only with CloseLibraryOutput, which flushes custom I/O first.

@@ -63,6 +63,10 @@ TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
     }
     selection_.AudioID = ChooseAudio(info, p.AudioID, p.Title);
     selection_.SubtitleID = ChooseSubtitle(info, p.SubtitleID, p.Title);
+    params_ = p;
+    params_.FromChapter = firstChapter_;
+    params_.ToChapter = lastChapter_;
+    params_.AudioID = selection_.AudioID;
 
     for (int c = firstChapter_; c <= lastChapter_; ++c) {
         for (const TCellSpan& cell : layout.ChapterCells(c)) {

@@ -25,6 +25,8 @@ public:
     int FirstChapter() const { return firstChapter_; }
     int LastChapter() const { return lastChapter_; }
     const TStreamSelection& Selection() const { return selection_; }
+    // The parameters in effect: chapters clamped, the audio id resolved.
+    const TDVDParams& Params() const { return params_; }
 
 private:
     static constexpr std::uint32_t ChunkSectors = 32;
@@ -38,6 +40,7 @@ private:
     std::vector<std::uint64_t> cellStart_; // delivered sector of each cell's first sector
     std::uint64_t totalSectors_ = 0;
     TStreamSelection selection_;
+    TDVDParams params_{};
     int firstChapter_ = 0;
     int lastChapter_ = 0;
     std::int64_t position_ = 0;

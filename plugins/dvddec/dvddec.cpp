@@ -210,6 +210,15 @@ DVDDEC_API int64_t DVDStreamSeek(TDVDStream* stream, int64_t offset, int whence)
 
 DVDDEC_API int64_t DVDStreamSize(TDVDStream* stream) { return stream ? stream->Impl.Size() : -EINVAL; }
 
+DVDDEC_API int DVDStreamGetParams(const TDVDStream* stream, TDVDParams* params)
+{
+    if (!stream || !params) {
+        return 0;
+    }
+    *params = stream->Impl.Params();
+    return 1;
+}
+
 DVDDEC_API void DVDStreamClose(TDVDStream* stream) { std::unique_ptr<TDVDStream> owned(stream); }
 
 } // extern "C"

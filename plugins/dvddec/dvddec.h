@@ -19,8 +19,11 @@
  *   AudioID: a DVD stream id of the title (AC-3 0x80+n, DTS 0x88+n, LPCM 0xA0+n,
  *            MPEG audio 0xC0+n); 0 = no audio; < 0 = the title's first audio stream.
  *   SubtitleID: 0x20+n, or 0 = no subtitles.
- *   AudioChannels, Deinterlace: accepted and kept; the stream is the disc's own
- *            (downmixing and deinterlacing belong to whoever decodes it).
+ *   AudioChannels: the channel count wanted from the audio (0: the disc's own);
+ *   Deinterlace: 1 to deinterlace the picture, 0 not. Both are only carried: the stream
+ *            stays the disc's own bytes, and whoever decodes it reads them back with
+ *            DVDStreamGetParams (the binding turns them into the engine's "ac" and
+ *            "deinterlace" options of the conversion).
  *
  * Errors are negative errno values (the media libraries' AVERROR(e) on this platform);
  * DVDGetLastError gives the text of the calling thread's last failure.
@@ -162,6 +165,9 @@ DVDDEC_API int DVDStreamRead(TDVDStream* stream, uint8_t* buffer, int size);
 DVDDEC_API int64_t DVDStreamSeek(TDVDStream* stream, int64_t offset, int whence);
 /* Total bytes of the stream. */
 DVDDEC_API int64_t DVDStreamSize(TDVDStream* stream);
+/* The parameters the stream was opened with, as in effect: FromChapter and ToChapter the
+ * delivered range, AudioID the stream passed (0: none). Returns 1 (0 for NULL). */
+DVDDEC_API int DVDStreamGetParams(const TDVDStream* stream, TDVDParams* params);
 DVDDEC_API void DVDStreamClose(TDVDStream* stream);
 
 #ifdef __cplusplus

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,9 @@ struct TEncodeCase {
     double AvTolerance = 0.04;
 };
 
+// Test names in failure messages (printing the bytes would read the padding).
+void PrintTo(const TEncodeCase& c, std::ostream* os) { *os << c.Name; }
+
 class EncodeCaseTest : public EncodeTest, public ::testing::WithParamInterface<TEncodeCase> {};
 
 TEST_P(EncodeCaseTest, DecodesToTheEndWithRequestedProperties)
@@ -291,6 +295,9 @@ struct TRateCase {
     bool Dups;
     bool Drops;
 };
+
+// Test names in failure messages (printing the bytes would read the padding).
+void PrintTo(const TRateCase& c, std::ostream* os) { *os << c.Name; }
 
 class FrameRateTest : public EncodeTest, public ::testing::WithParamInterface<TRateCase> {};
 

@@ -209,6 +209,50 @@ TEST_F(DvdStreamTest, NameWithoutParametersUsesTheLastSetParam)
     EXPECT_EQ(DVDSetParam(nullptr), 0);
 }
 
+// What the stream was opened with comes back resolved: the delivered chapter range, the
+// audio stream passed, and the two values it only carries for the decoding side.
+struct TParamsCase {
+    const char* Label;
+    std::string Params;   // appended to "opendvd:<folder>"; empty: the last DVDSetParam
+    TDVDParams Expected;
+};
+
+void PrintTo(const TParamsCase& c, std::ostream* os) { *os << c.Label; }
+
+class DvdStreamParams : public DvdStreamTest, public ::testing::WithParamInterface<TParamsCase> {};
+
+TEST_P(DvdStreamParams, ComeBackAsInEffect)
+{
+    const TParamsCase& c = GetParam();
+    const TDVDParams set{2, 2, 0, -1, 0, 1, 1};
+    ASSERT_EQ(DVDSetParam(&set), 1);
+    TStreamPtr s = Open("opendvd:" + folder_ + c.Params);
+    ASSERT_TRUE(s);
+    TDVDParams got{};
+    ASSERT_EQ(DVDStreamGetParams(s.get(), &got), 1);
+    const TDVDParams& e = c.Expected;
+    EXPECT_EQ(got.Title, e.Title);
+    EXPECT_EQ(got.FromChapter, e.FromChapter);
+    EXPECT_EQ(got.ToChapter, e.ToChapter);
+    EXPECT_EQ(got.AudioID, e.AudioID);
+    EXPECT_EQ(got.SubtitleID, e.SubtitleID);
+    EXPECT_EQ(got.AudioChannels, e.AudioChannels);
+    EXPECT_EQ(got.Deinterlace, e.Deinterlace);
+    EXPECT_EQ(DVDStreamGetParams(s.get(), nullptr), 0);
+    EXPECT_EQ(DVDStreamGetParams(nullptr, &got), 0);
+    const TDVDParams defaults{1, 0, 99, -1, 0, 2, 0};
+    DVDSetParam(&defaults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DvdStreamParams,
+    ::testing::Values(
+        TParamsCase{"FullName", "|Title=1,FromChapter=2,ToChapter=3,AudioID=193,SubtitleID=32,AudioChannels=1,Deinterlace=1",
+                    {1, 2, 3, 0xC1, 0x20, 1, 1}},
+        TParamsCase{"OpenRangeAndFirstAudio", "|Title=1,FromChapter=0,ToChapter=99,AudioID=-1,SubtitleID=0,AudioChannels=0,Deinterlace=0",
+                    {1, 1, 3, 0xC0, 0, 0, 0}},
+        TParamsCase{"BareNameTakesTheSetParam", "", {2, 2, 2, 0xC0, 0, 1, 1}}),
+    [](const ::testing::TestParamInfo<TParamsCase>& info) { return std::string(info.param.Label); });
+
 struct TBadName {
     const char* Label;
     std::string Params; // appended to "opendvd:<folder>"

@@ -1,0 +1,182 @@
+// The program's "transcode" command, run as a separate process on a generated clip.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "platform/ProgramFolder.h"
+#include "tests/fixtures/MediaFixture.h"
+
+extern char** environ;
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TranscodeCommandTest : public ::testing::Test {
+protected:
+    // A clip of MPEG-2 video and MP2 audio, 160x120 at 25 frames per second.
+    std::filesystem::path Clip(double seconds)
+    {
+        const std::filesystem::path path = dir_ / ("clip" + std::to_string(static_cast<int>(seconds)) + ".mpg");
+        if (!std::filesystem::exists(path)) {
+            vektest::TMediaFixture media;
+            media.Container = "mpeg";
+            media.Video.Codec = "mpeg2video";
+            media.Audio.Codec = "mp2";
+            media.Duration = seconds;
+            vektest::WriteMediaFixture(path, media);
+        }
+        return path;
+    }
+
+    // Starts "vekrip transcode ARGS" with its standard output and error going to files.
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{vek::ProgramFolder() + "vekrip", "transcode"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> raw;
+        for (std::string& a : argv) {
+            raw.push_back(a.data());
+        }
+        raw.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        const int error = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(error, 0) << raw[0];
+        return error == 0 ? pid : -1;
+    }
+
+    TRun Wait(pid_t pid)
+    {
+        TRun run;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.ExitCode = WEXITSTATUS(status);
+        }
+        run.Out = ReadFile(dir_ / "stdout");
+        run.Err = ReadFile(dir_ / "stderr");
+        return run;
+    }
+
+    TRun Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
+
+    vektest::TTempDir dir_{"vektranscode"};
+};
+
+TEST_F(TranscodeCommandTest, EncodesAClipAndPrintsProgressAndSummary)
+{
+    const std::filesystem::path out = dir_ / "out.mkv";
+    const TRun run = Run({"-i", Clip(2).string(), "-vcodec", "mpeg4", "-s", "96x72", "-acodec", "mp2", "-ar",
+                          "22050", out.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Err.find("frame=   50"), std::string::npos) << run.Err; // the task's last report
+    EXPECT_EQ(run.Out.rfind("finished: video ", 0), 0u) << run.Out;
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out, true);
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_EQ(probe.First("video")->CodecName, "mpeg4");
+    EXPECT_EQ(probe.First("video")->Width, 96);
+    EXPECT_EQ(probe.First("video")->Height, 72);
+    EXPECT_EQ(probe.First("video")->PacketCount, 50);
+    ASSERT_NE(probe.First("audio"), nullptr);
+    EXPECT_EQ(probe.First("audio")->CodecName, "mp2");
+    EXPECT_EQ(probe.First("audio")->SampleRate, 22050);
+    EXPECT_NEAR(probe.Duration, 2.0, 0.2);
+}
+
+// The options of each output and a stream that "-newaudio" adds to the output before it.
+TEST_F(TranscodeCommandTest, OptionsGoToTheirOutputAndNewStreamsToTheOneBefore)
+{
+    const std::filesystem::path first = dir_ / "first.mkv";
+    const std::filesystem::path second = dir_ / "second.avi";
+    const TRun run = Run({"-i", Clip(1).string(), "-vcodec", "mpeg4", "-acodec", "mp2", first.string(), "-acodec",
+                          "ac3", "-newaudio", "1", "-vcodec", "mpeg1video", "-an", "1", second.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const vektest::TFixtureProbe a = vektest::ProbeMediaFixture(first);
+    EXPECT_EQ(a.CountOf("audio"), 2);
+    ASSERT_EQ(a.Streams.size(), 3u);
+    EXPECT_EQ(a.Streams[1].CodecName, "mp2");
+    EXPECT_EQ(a.Streams[2].CodecName, "ac3");
+    const vektest::TFixtureProbe b = vektest::ProbeMediaFixture(second);
+    EXPECT_EQ(b.CountOf("audio"), 0);
+    ASSERT_NE(b.First("video"), nullptr);
+    EXPECT_EQ(b.First("video")->CodecName, "mpeg1video");
+}
+
+struct TFailureCase {
+    const char* Name;
+    std::vector<std::string> Args; // "IN" stands for the clip, "OUT" for an output name
+    std::string Error;
+};
+
+TEST_F(TranscodeCommandTest, FailuresExitWithOneAndTheErrorOnStandardError)
+{
+    const TFailureCase cases[] = {
+        {"missing input", {"-i", "MISSING", "OUT"}, "no-such-clip.mpg: No such file or directory"},
+        {"no output", {"-i", "IN"}, "At least one output file must be specified"},
+        {"unknown encoder", {"-i", "IN", "-vcodec", "no-such-codec", "OUT"}, "no-such-codec"},
+        {"bad option value", {"-i", "IN", "-ar", "many", "OUT"}, "'many' is not a valid integer value"},
+        {"missing option value", {"-i", "IN", "-ar"}, "Missing argument for option 'ar'"},
+    };
+    for (const TFailureCase& c : cases) {
+        std::vector<std::string> args;
+        for (const std::string& a : c.Args) {
+            args.push_back(a == "IN"        ? Clip(1).string()
+                           : a == "OUT"     ? (dir_ / "fail.mkv").string()
+                           : a == "MISSING" ? (dir_ / "no-such-clip.mpg").string()
+                                            : a);
+        }
+        const TRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 1) << c.Name;
+        EXPECT_NE(run.Err.find(c.Error), std::string::npos) << c.Name << ": " << run.Err;
+        EXPECT_EQ(run.Out, "") << c.Name;
+    }
+}
+
+// Ctrl-C during the run: the output is closed properly and the summary says "stopped".
+TEST_F(TranscodeCommandTest, InterruptStopsWithTheTrailerWritten)
+{
+    const std::filesystem::path out = dir_ / "cut.mkv";
+    // A minute of pictures scaled up: the run is still going when the first report comes.
+    const pid_t pid =
+        Start({"-i", Clip(60).string(), "-vcodec", "mpeg4", "-s", "640x480", "-acodec", "mp2", out.string()});
+    ASSERT_GT(pid, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(dir_ / "stderr").find("frame=") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGINT);
+    const TRun run = Wait(pid);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind("stopped: video ", 0), 0u) << run.Out;
+    // Matroska keeps its duration and cue index in what the trailer writes.
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out, true);
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_GT(probe.First("video")->PacketCount, 0);
+    EXPECT_GT(probe.Duration, 0.0);
+    EXPECT_LT(probe.Duration, 50.0);
+}
+
+} // namespace

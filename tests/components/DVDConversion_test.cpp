@@ -1,0 +1,322 @@
+// "opendvd:" titles converted by the engine like files: chapter ranges, the chosen audio and
+// subtitle streams, the channel count and deinterlacing the name asks for, and a damaged disc.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "components/DVDPlugIn.h"
+#include "platform/ProgramFolder.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/fixtures/DvdFixture.h"
+#include "tests/fixtures/FixtureProbe.h"
+#include "tests/fixtures/FixtureFiles.h"
+#include "tests/fixtures/TempDir.h"
+
+namespace vektest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TTitleName {
+    int Title = 1;
+    int From = 0;
+    int To = 99;
+    int AudioID = 0xC0;
+    int SubtitleID = 0;
+    int AudioChannels = 2;
+    int Deinterlace = 0;
+};
+
+std::string InputName(const fs::path& disc, const TTitleName& t)
+{
+    char name[2048];
+    std::snprintf(name, sizeof name, vek::DVDInputNameFormat, disc.string().c_str(), t.Title, t.From, t.To, t.AudioID,
+                  t.SubtitleID, t.AudioChannels, t.Deinterlace);
+    return name;
+}
+
+// Frames over frame rate of the output's picture.
+double VideoSeconds(const TFixtureProbe& probe)
+{
+    const TFixtureStream* video = probe.First("video");
+    return video && video->FrameRate > 0 ? static_cast<double>(video->PacketCount) / video->FrameRate : 0.0;
+}
+
+struct TConversionResult {
+    bool Opened = false;
+    bool Failed = false;
+    std::string Error;
+    bool YadifInGraph = false; // seen in a video filter graph while the run went on
+    TFixtureProbe Output;
+};
+
+class DVDConversionTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = MissingDvdTools();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+        EngineTest::SetUp();
+        ASSERT_TRUE(vek::LoadDVDPlugIn(vek::ProgramFolder() + "LibAV", "")) << vek::DVDPlugInLastError();
+        E().Verbose = 0;
+        disc_ = SharedTestDvd().Folder;
+    }
+
+    // Input, a small MPEG-4 picture with MP2 sound (subtitles copied) into Matroska, run to its end.
+    TConversionResult Convert(const std::string& name, const std::string& output = "out.mkv")
+    {
+        TConversionResult r;
+        r.Opened = E().OpenInputFile(name);
+        if (!r.Opened) {
+            r.Error = E().LastError;
+            return r;
+        }
+        AfterInput();
+        E().SetOption("s", "176x144");
+        E().SetOption("vcodec", "mpeg4");
+        E().SetOption("acodec", "mp2");
+        E().SetOption("scodec", "copy");
+        const fs::path out = dir_.Path() / output;
+        EXPECT_EQ(E().OpenOutputFile(out.string(), false), 1) << E().LastError;
+        E().OnProgress = [&r, this](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int,
+                                    int) { r.YadifInGraph = r.YadifInGraph || GraphHasYadif(); };
+        E().StartConvert(false);
+        r.Failed = E().ErrorOccurred;
+        r.Error = E().ErrorMessage;
+        if (!r.Failed && fs::exists(out)) {
+            r.Output = ProbeMediaFixture(out, true);
+        }
+        return r;
+    }
+
+    // Options of the task given after the input (what the converter component's output record does).
+    std::function<void()> AfterInput = [] {};
+
+    bool GraphHasYadif() const
+    {
+        for (const vek::TOutputStream& ost : engine_->Tables.OutputStreams) {
+            if (const AVFilterGraph* graph = ost.Graph.get()) {
+                for (unsigned i = 0; i < graph->nb_filters; ++i) {
+                    if (std::string(graph->filters[i]->filter->name) == "yadif") {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+    fs::path disc_;
+    TTempDir dir_{"vekdvdconv"};
+};
+
+// Title 1 is 3 s with chapters at 0, 1 and 2 s.
+struct TRangeCase {
+    int From;
+    int To;
+    double Seconds;
+};
+
+class DVDConversionRange : public DVDConversionTest, public ::testing::WithParamInterface<TRangeCase> {};
+
+TEST_P(DVDConversionRange, LastsAsLongAsTheChapters)
+{
+    const TRangeCase& c = GetParam();
+    TTitleName t;
+    t.From = c.From;
+    t.To = c.To;
+    const TConversionResult r = Convert(InputName(disc_, t));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    // The picture measures the chapters: the disc muxes sound up to half a second ahead of
+    // the picture, so a range's first packs carry some sound of the chapter before.
+    ASSERT_NE(r.Output.First("video"), nullptr);
+    EXPECT_NEAR(VideoSeconds(r.Output), c.Seconds, 0.5);
+    EXPECT_NEAR(static_cast<double>(r.Output.First("video")->PacketCount), c.Seconds * 25, 3);
+    EXPECT_LT(r.Output.Duration, c.Seconds + 0.75);
+    EXPECT_EQ(r.Output.CountOf("audio"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionRange,
+                         ::testing::Values(TRangeCase{2, 3, 2.0}, TRangeCase{1, 1, 1.0}, TRangeCase{0, 99, 3.0}));
+
+// The title's audio streams differ in channel count (en stereo 0xC0, de mono 0xC1);
+// AudioChannels=0 keeps the disc's count, so the output shows which one was taken.
+struct TAudioCase {
+    int AudioID;
+    int Streams;
+    int Channels;
+};
+
+class DVDConversionAudio : public DVDConversionTest, public ::testing::WithParamInterface<TAudioCase> {};
+
+TEST_P(DVDConversionAudio, CarriesOnlyTheChosenStream)
+{
+    const TAudioCase& c = GetParam();
+    const std::vector<TDvdAudioTrack>& tracks = TestDvdDescription().TitleSets[0].Audio;
+    ASSERT_EQ(tracks.size(), 2u);
+    ASSERT_NE(tracks[0].Channels, tracks[1].Channels) << "the fixture's streams must differ";
+    TTitleName t;
+    t.AudioID = c.AudioID;
+    t.AudioChannels = 0;
+    const TConversionResult r = Convert(InputName(disc_, t));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    ASSERT_EQ(r.Output.CountOf("audio"), c.Streams);
+    if (c.Streams > 0) {
+        EXPECT_EQ(r.Output.First("audio")->Channels, c.Channels);
+        EXPECT_EQ(r.Output.First("audio")->Channels, tracks[c.AudioID == 0xC0 ? 0 : 1].Channels);
+        EXPECT_GT(r.Output.First("audio")->PacketCount, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionAudio,
+                         ::testing::Values(TAudioCase{0xC0, 1, 2}, TAudioCase{0xC1, 1, 1}, TAudioCase{0, 0, 0}));
+
+struct TSubtitleCase {
+    int SubtitleID;
+    int Streams;
+};
+
+class DVDConversionSubtitle : public DVDConversionTest, public ::testing::WithParamInterface<TSubtitleCase> {};
+
+TEST_P(DVDConversionSubtitle, CarriesTheChosenSubtitleOnly)
+{
+    TTitleName t;
+    t.SubtitleID = GetParam().SubtitleID;
+    const TConversionResult r = Convert(InputName(disc_, t));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    ASSERT_EQ(r.Output.CountOf("subtitle"), GetParam().Streams);
+    if (GetParam().Streams > 0) {
+        EXPECT_EQ(r.Output.First("subtitle")->CodecName, "dvd_subtitle");
+        EXPECT_GT(r.Output.First("subtitle")->PacketCount, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionSubtitle, ::testing::Values(TSubtitleCase{0, 0}, TSubtitleCase{0x20, 1}));
+
+// AudioChannels is the channel count of the converted sound unless the task's own options
+// say otherwise; 0 keeps the disc's.
+struct TChannelCase {
+    const char* Label;
+    int AudioID;
+    int AudioChannels;
+    const char* TaskChannels; // "ac" after the input; empty: none
+    int Expected;
+};
+
+class DVDConversionChannels : public DVDConversionTest, public ::testing::WithParamInterface<TChannelCase> {};
+
+TEST_P(DVDConversionChannels, FollowTheName)
+{
+    const TChannelCase& c = GetParam();
+    TTitleName t;
+    t.AudioID = c.AudioID;
+    t.AudioChannels = c.AudioChannels;
+    const std::string task = c.TaskChannels;
+    AfterInput = [this, task] {
+        if (!task.empty()) {
+            E().SetOption("ac", task);
+        }
+    };
+    const TConversionResult r = Convert(InputName(disc_, t));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    ASSERT_EQ(r.Output.CountOf("audio"), 1);
+    EXPECT_EQ(r.Output.First("audio")->Channels, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Title1, DVDConversionChannels,
+    ::testing::Values(TChannelCase{"StereoToMono", 0xC0, 1, "", 1}, TChannelCase{"MonoToStereo", 0xC1, 2, "", 2},
+                      TChannelCase{"DiscCount", 0xC1, 0, "", 1}, TChannelCase{"TaskOptionWins", 0xC0, 1, "2", 2}),
+    [](const ::testing::TestParamInfo<TChannelCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(DVDConversionTest, NameSetsTheEngineOptionsOfItsInput)
+{
+    TTitleName t;
+    t.AudioChannels = 1;
+    t.Deinterlace = 1;
+    ASSERT_TRUE(E().OpenInputFile(InputName(disc_, t))) << E().LastError;
+    EXPECT_EQ(E().AudioChannels, 1);
+    EXPECT_TRUE(E().Deinterlace);
+
+    // Deinterlace=0 asks for nothing: a deinterlacing the task set before stays.
+    vek::TCustomFFmpeg other;
+    other.InitEngine();
+    other.SetOption("deinterlace", "1");
+    t.AudioChannels = 0;
+    t.Deinterlace = 0;
+    ASSERT_TRUE(other.OpenInputFile(InputName(disc_, t))) << other.LastError;
+    EXPECT_TRUE(other.Deinterlace);
+    EXPECT_EQ(other.AudioChannels, 2); // the disc's own stereo
+}
+
+TEST_F(DVDConversionTest, BareNameTakesTheParametersSet)
+{
+    const TDVDParams params{1, 2, 3, 0xC1, 0, 2, 1};
+    vek::SetDVDParams(params);
+    const TConversionResult r = Convert("opendvd:" + disc_.string());
+    vek::SetDVDParams(TDVDParams{1, 0, DVD_MAX_CHAPTERS, -1, 0, 2, 0});
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    EXPECT_NEAR(VideoSeconds(r.Output), 2.0, 0.5);
+    EXPECT_LT(r.Output.Duration, 2.75); // deinterlaced pictures keep their times
+    ASSERT_EQ(r.Output.CountOf("audio"), 1);
+    EXPECT_EQ(r.Output.First("audio")->Channels, 2); // the mono stream, as asked
+    EXPECT_TRUE(r.YadifInGraph);
+}
+
+TEST_F(DVDConversionTest, DeinterlaceRunsTheDeinterlacer)
+{
+    for (int deinterlace : {0, 1}) {
+        SCOPED_TRACE(deinterlace);
+        TTitleName t;
+        t.Deinterlace = deinterlace;
+        const TConversionResult r = Convert(InputName(disc_, t), "deint" + std::to_string(deinterlace) + ".mkv");
+        ASSERT_TRUE(r.Opened) << r.Error;
+        ASSERT_FALSE(r.Failed) << r.Error;
+        EXPECT_EQ(r.YadifInGraph, deinterlace == 1);
+        ASSERT_NE(r.Output.First("video"), nullptr);
+        EXPECT_NEAR(static_cast<double>(r.Output.First("video")->PacketCount), 75, 3);
+        EXPECT_NEAR(r.Output.Duration, 3.0, 0.5); // the deinterlacer's time base is taken into account
+        engine_ = std::make_unique<vek::TCustomFFmpeg>();
+        engine_->InitEngine();
+        E().Verbose = 0;
+    }
+}
+
+TEST_F(DVDConversionTest, NameOfATitleThatIsNotThereFailsToOpen)
+{
+    TTitleName t;
+    t.Title = 9;
+    const TConversionResult r = Convert(InputName(disc_, t));
+    EXPECT_FALSE(r.Opened);
+    EXPECT_NE(r.Error.find("opendvd:"), std::string::npos) << r.Error;
+}
+
+// A VOB cut short: the conversion ends with an error message instead of a short output.
+TEST_F(DVDConversionTest, TruncatedVobEndsTheConversionWithAnError)
+{
+    const fs::path copy = dir_.Path() / "disc";
+    fs::copy(disc_, copy, fs::copy_options::recursive);
+    const fs::path vob = copy / "VIDEO_TS" / "VTS_01_1.VOB";
+    TruncateFile(vob, fs::file_size(vob) / 4 / 2048 * 2048);
+    // Title 1 starts the VOB: its beginning reads, the rest is gone.
+    const TConversionResult r = Convert(InputName(copy, TTitleName{}));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    EXPECT_TRUE(r.Failed);
+    EXPECT_NE(r.Error.find("opendvd:"), std::string::npos) << r.Error;
+    EXPECT_NE(r.Error.find("I/O error"), std::string::npos) << r.Error;
+    EXPECT_TRUE(LoggedContaining("Read error at sector")); // the plug-in's reason
+}
+
+} // namespace
+} // namespace vektest
