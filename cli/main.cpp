@@ -2,8 +2,12 @@
 #include <cstring>
 #include <string>
 
+#include "cli/ConvertCommand.h"
+#include "cli/ParamCommand.h"
 #include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
+#include "cli/ProfilesCommand.h"
+#include "cli/RipCommand.h"
 #include "cli/TitlesCommand.h"
 #include "cli/TranscodeCommand.h"
 #include "engine/runtime/FFmpegApi.h"
@@ -23,7 +27,22 @@ void PrintHelp()
                 "  titles DVD list the titles of a DVD (device, folder, VIDEO_TS folder or ISO image)\n"
                 "  probe FILE describe a media file: format, programs, streams and metadata\n"
                 "  play NAME  play a file or an opendvd: title in a window (Esc quits)\n"
-                "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n",
+                "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n"
+                "  profiles   the output profiles with their codes and current parameters\n"
+                "  rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
+                "             [--trim START,LENGTH] [--out DIR]  rip DVD titles (all when --titles is absent);\n"
+                "             trim START and LENGTH in seconds, stream IDs as 'titles' lists them\n"
+                "  convert FILE... --profile CODE [--out DIR]  convert files with a profile\n"
+                "  set-param CODE NAME VALUE [NAME VALUE]...  set a profile's parameters, as the window's panel;\n"
+                "             NAME: video-size, video-bitrate, frame-rate, video-encoder, zoom, sample-rate,\n"
+                "             audio-bitrate, audio-encoder, channel, volume; VALUE: an item of the profile's\n"
+                "             list ('vekrip profiles'), a number, WxH or 'as source'\n"
+                "  set-param CODE default  write the profile's default parameters\n\n"
+                "options of profiles, rip, convert and set-param:\n"
+                "  --settings FILE   use this settings file instead of the program's\n"
+                "  --fit | --keep-size  answer the question about a malformed frame size:\n"
+                "                    320x240 (--fit, the default) or the source's size\n"
+                "rip and convert exit with 1 when a task failed and 130 when interrupted (Ctrl-C).\n",
                 VEK_VERSION_TEXT);
 }
 
@@ -65,6 +84,18 @@ int main(int argc, char** argv)
     }
     if (cmd == "transcode") {
         return vek::TranscodeCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "profiles") {
+        return vek::ProfilesCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "rip") {
+        return vek::RipCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "convert") {
+        return vek::ConvertCommand(argc - 2, argv + 2);
+    }
+    if (cmd == "set-param") {
+        return vek::ParamCommand(argc - 2, argv + 2);
     }
     if (cmd == "titles") {
         if (argc != 3) {

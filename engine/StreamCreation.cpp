@@ -187,10 +187,22 @@ void TCustomFFmpeg::new_video_stream(AVFormatContext* Container, int FileIndex)
             for (const AVPixelFormat* p = listed->pix_fmts; *p != AV_PIX_FMT_NONE; ++p) {
                 supported = supported || *p == codec->pix_fmt;
             }
-            const bool mjpegKeeps = listed->id == AV_CODEC_ID_MJPEG && codec->strict_std_compliance < 0 &&
-                                    (codec->pix_fmt == AV_PIX_FMT_YUV420P || codec->pix_fmt == AV_PIX_FMT_YUV422P);
+            const bool limitedRange = codec->pix_fmt == AV_PIX_FMT_YUV420P || codec->pix_fmt == AV_PIX_FMT_YUV422P ||
+                                      codec->pix_fmt == AV_PIX_FMT_YUV444P;
+            const bool mjpegKeeps = listed->id == AV_CODEC_ID_MJPEG && codec->strict_std_compliance < 0 && limitedRange;
+            // The current MJPEG encoder lists the limited-range formats too, but opens them
+            // only at strictness "unofficial"; otherwise they count as unsupported, as the
+            // encoder's list used to say.
+            if (listed->id == AV_CODEC_ID_MJPEG && !mjpegKeeps && limitedRange) {
+                supported = false;
+            }
             if (!supported && !mjpegKeeps) {
                 codec->pix_fmt = listed->pix_fmts[0];
+            }
+            // DV has 4:2:0 only for 625-line pictures; other sizes need the profile's own
+            // format (4:1:1 for 525 lines, 4:2:2 for the HD sizes).
+            if (listed->id == AV_CODEC_ID_DVVIDEO && codec->pix_fmt == AV_PIX_FMT_YUV420P && codec->height != 576) {
+                codec->pix_fmt = codec->height == 480 ? AV_PIX_FMT_YUV411P : AV_PIX_FMT_YUV422P;
             }
         }
         if (IntraOnly) {

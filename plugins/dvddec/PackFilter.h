@@ -18,4 +18,22 @@ enum class TPackState { Clear, Scrambled };
 // Scrambled: a PES packet still carries the CSS scrambling bits (not decrypted).
 TPackState FilterPack(std::uint8_t* pack, const TStreamSelection& selection);
 
+// A PES packet of the selected audio or subtitle stream inside a pack.
+struct TChosenPacket {
+    int Offset = 0;        // of its start code in the pack
+    int Stream = 0;        // the selection's AudioID or SubtitleID it belongs to
+    std::int64_t Pts = -1; // 90 kHz; -1 when the header carries none
+};
+
+constexpr int MaxChosenPackets = 64;
+
+// The selected audio and subtitle packets of a pack in order; returns how many were stored.
+int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, TChosenPacket* out, int capacity);
+
+// Turns the PES packet starting at offset into a padding packet of the same size.
+void PadPacket(std::uint8_t* pack, int offset);
+
+// The start time (vobu_s_ptm, 90 kHz) of the VOBU a navigation pack opens; -1 for other packs.
+std::int64_t VobuStartPts(const std::uint8_t* pack);
+
 } // namespace dvddec

@@ -77,6 +77,79 @@ TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
     }
     vobs_ = disc_.OpenTitleVobs(layout.TitleSetNumber());
     chunk_.resize(static_cast<size_t>(ChunkSectors) * SectorSize);
+    if (cells_.front().FirstSector != layout.ChapterCells(1).front().FirstSector) {
+        FindLeadIn();
+    }
+}
+
+// Audio is muxed ahead of the video with the same time stamps, so a range cut at a cell
+// starts with audio (and subtitles) from before its first picture: the output would open
+// with a frozen picture and run long. Those packets become padding of the same size, so
+// byte positions stay exact. The title's first cell has nothing earlier and is left alone.
+// The decision is made once here, so a read after any seek delivers the same bytes.
+void TTitleStream::FindLeadIn()
+{
+    if (Fill(0) < 0) {
+        chunkSectors_ = 0;
+        return;
+    }
+    const std::int64_t start = VobuStartPts(chunk_.data());
+    if (start < 0) {
+        chunkSectors_ = 0;
+        return;
+    }
+    // Packets without a time stamp continue the frame before them, so a stream is dropped up
+    // to its first packet stamped at or after the start. A stream not found within the scan
+    // is dropped up to its end; subtitles may not come for minutes, hence the bound.
+    constexpr std::uint64_t MaxScanSectors = 1024;
+    const std::uint64_t scanEnd = std::min<std::uint64_t>(totalSectors_, MaxScanSectors);
+    bool audioFound = selection_.AudioID == 0;
+    bool subtitleFound = selection_.SubtitleID == 0;
+    std::uint64_t sector = 0;
+    while (sector < scanEnd && !(audioFound && subtitleFound)) {
+        if (sector != 0 && Fill(sector) < 0) {
+            break;
+        }
+        for (std::uint32_t s = 0; s < chunkSectors_ && sector < scanEnd && !(audioFound && subtitleFound); ++s, ++sector) {
+            TChosenPacket packets[MaxChosenPackets];
+            const int n = ChosenPackets(chunk_.data() + static_cast<size_t>(s) * SectorSize, selection_, packets,
+                                        MaxChosenPackets);
+            for (int i = 0; i < n; ++i) {
+                const TChosenPacket& k = packets[i];
+                const std::uint64_t at = sector * SectorSize + static_cast<std::uint64_t>(k.Offset);
+                if (k.Pts >= start) {
+                    if (k.Stream == selection_.AudioID && !audioFound) {
+                        audioKeep_ = at;
+                        audioFound = true;
+                    } else if (k.Stream == selection_.SubtitleID && !subtitleFound) {
+                        subtitleKeep_ = at;
+                        subtitleFound = true;
+                    }
+                }
+            }
+        }
+    }
+    if (!audioFound) {
+        audioKeep_ = sector * SectorSize;
+    }
+    if (!subtitleFound) {
+        subtitleKeep_ = sector * SectorSize;
+    }
+    leadInSectors_ = sector;
+    chunkSectors_ = 0; // the chunks read so far are refilled with the lead-in dropped
+}
+
+void TTitleStream::DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const
+{
+    TChosenPacket packets[MaxChosenPackets];
+    const int n = ChosenPackets(pack, selection_, packets, MaxChosenPackets);
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t at = sector * SectorSize + static_cast<std::uint64_t>(packets[i].Offset);
+        const std::uint64_t keep = packets[i].Stream == selection_.AudioID ? audioKeep_ : subtitleKeep_;
+        if (at < keep) {
+            PadPacket(pack, packets[i].Offset);
+        }
+    }
 }
 
 int TTitleStream::Fill(std::uint64_t sector)
@@ -99,11 +172,15 @@ int TTitleStream::Fill(std::uint64_t sector)
     }
     const std::uint32_t read = static_cast<std::uint32_t>(std::min<ssize_t>(got, count));
     for (std::uint32_t s = 0; s < read; ++s) {
-        if (FilterPack(chunk_.data() + static_cast<size_t>(s) * SectorSize, selection_) == TPackState::Scrambled) {
+        std::uint8_t* pack = chunk_.data() + static_cast<size_t>(s) * SectorSize;
+        if (FilterPack(pack, selection_) == TPackState::Scrambled) {
             SetLastError(Format("The DVD '%s' is encrypted and %s", disc_.Path().c_str(),
                                 CssLibraryAvailable() ? "libdvdcss could not decrypt it"
                                                       : "libdvdcss is not installed: its titles cannot be read"));
             return -EACCES;
+        }
+        if (sector + s < leadInSectors_) {
+            DropLeadIn(pack, sector + s);
         }
     }
     chunkFirst_ = sector;

@@ -33,6 +33,10 @@ private:
 
     // Reads the chunk holding a delivered sector. 0 or a negative errno value.
     int Fill(std::uint64_t sector);
+    // Finds where the chosen streams reach the range's first picture time (see the .cpp).
+    void FindLeadIn();
+    // Pads the chosen packets before their lead-in end in a pack at a delivered sector.
+    void DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const;
 
     TDvdDisc disc_;
     TDvdFilePtr vobs_;
@@ -47,6 +51,11 @@ private:
     std::vector<std::uint8_t> chunk_;
     std::uint64_t chunkFirst_ = 0;
     std::uint32_t chunkSectors_ = 0;
+    // Delivered byte position of the first kept packet of the chosen audio and subtitle;
+    // their packets before it become padding. leadInSectors_: sectors this applies to.
+    std::uint64_t audioKeep_ = 0;
+    std::uint64_t subtitleKeep_ = 0;
+    std::uint64_t leadInSectors_ = 0;
 };
 
 } // namespace dvddec

@@ -76,6 +76,13 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
             first = std::min(first, start);
             last = std::max(last, start + packet->duration * av_q2d(st->time_base));
         }
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && packet->pts != AV_NOPTS_VALUE) {
+            const double start = packet->pts * av_q2d(st->time_base);
+            if (result.FirstAudio < 0 || start < result.FirstAudio) {
+                result.FirstAudio = start;
+                result.AudioFrame = packet->duration * av_q2d(st->time_base);
+            }
+        }
         av_packet_unref(packet.get());
     }
     for (unsigned i = 0; i < input->nb_streams; ++i) {
@@ -85,6 +92,7 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
                                   st->codecpar->ch_layout.nb_channels});
     }
     result.VideoSeconds = last > first ? last - first : 0.0;
+    result.FirstVideo = last > first ? first : -1.0;
     return result;
 }
 

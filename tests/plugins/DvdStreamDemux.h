@@ -17,6 +17,9 @@ struct TDemuxedStream {
 struct TDemuxResult {
     std::vector<TDemuxedStream> Streams;
     double VideoSeconds = 0.0; // from the first video packet's start to the last one's end
+    double FirstVideo = -1.0;  // earliest video / audio time stamp in seconds; -1: none
+    double FirstAudio = -1.0;
+    double AudioFrame = 0.0;   // seconds of the first audio packet
     int Count(const std::string& type) const;
 };
 

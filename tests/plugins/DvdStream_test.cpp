@@ -194,6 +194,32 @@ TEST_F(DvdStreamTest, SeekingByBytePositionReadsTheSameBytes)
     EXPECT_EQ(DVDStreamRead(s.get(), &byte, 1), 0);
 }
 
+// Audio is muxed ahead of the video: a range starting in a later cell must not open with
+// audio from before its first picture, and dropping it must not change the size.
+TEST_F(DvdStreamTest, LaterRangeStartsItsAudioWithItsFirstPicture)
+{
+    TStreamPtr whole = Open(Name(folder_, 1, 0, 99, 0xC0, 0));
+    TStreamPtr head = Open(Name(folder_, 1, 1, 1, 0xC0, 0));
+    TStreamPtr tail = Open(Name(folder_, 1, 2, 3, 0xC0, 0x20));
+    ASSERT_TRUE(whole && head && tail);
+    EXPECT_EQ(DVDStreamSize(head.get()) + DVDStreamSize(tail.get()), DVDStreamSize(whole.get()));
+    EXPECT_EQ(static_cast<std::int64_t>(ReadToEnd(tail.get()).size()), DVDStreamSize(tail.get()));
+
+    for (TDVDStream* s : {tail.get(), whole.get()}) {
+        ASSERT_EQ(DVDStreamSeek(s, 0, SEEK_SET), 0);
+        const vektest::TDemuxResult r = vektest::DemuxDvdStream(s);
+        ASSERT_GE(r.FirstVideo, 0.0);
+        ASSERT_GE(r.FirstAudio, 0.0);
+        ASSERT_GT(r.AudioFrame, 0.0);
+        EXPECT_GE(r.FirstAudio, r.FirstVideo - r.AudioFrame) << (s == tail.get() ? "chapters 2-3" : "whole title");
+        if (s == tail.get()) {
+            // The range itself: its pictures start 1 s into the title, its audio with them.
+            EXPECT_NEAR(r.FirstAudio, r.FirstVideo, 0.1);
+            EXPECT_NEAR(r.VideoSeconds, 2.0, 0.1);
+        }
+    }
+}
+
 // "opendvd:PATH" alone takes the last DVDSetParam; keys left out of a list take them too.
 TEST_F(DvdStreamTest, NameWithoutParametersUsesTheLastSetParam)
 {

@@ -1,0 +1,90 @@
+#include "app/FileRowStart.h"
+
+#include "app/GlobalUnit.h"
+#include "app/OptionBuilder.h"
+#include "app/OutputName.h"
+#include "app/dialogs/ProfileCatalogue.h"
+#include "components/ConverterComponent.h"
+
+namespace vek {
+
+void ApplyPrioritySetting(TConverterComponent& converter, int priority)
+{
+    switch (priority) {
+    case 0: converter.ThreadPriority = tpIdle; break;
+    case 1: converter.ThreadPriority = tpNormal; break;
+    case 2: converter.ThreadPriority = tpLower; break;
+    case 3: converter.ThreadPriority = tpLowest; break;
+    default: break;
+    }
+}
+
+TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
+{
+    TStartResult result;
+    TConverterComponent& converter = context.Converter;
+    TAppSettings settings(context.Global.SettingsIniPath());
+    const TIniFile format(context.Global.FormatIniPath());
+    ApplyPrioritySetting(converter, settings.Priority());
+
+    bool anyChecked = false;
+    for (const TBatchRow& row : rows) {
+        anyChecked = anyChecked || row.Checked;
+    }
+    if (!anyChecked) {
+        return result;
+    }
+    converter.ClearTasks();
+
+    const int code = settings.FormatCode();
+    const std::string section = ProfileSection(code);
+    const std::string suffix = "." + format.ReadString(section, "FileExt", "mp4");
+    const std::string zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
+    TAVProbe& probe = *converter.AVProbe();
+
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        TBatchRow& row = rows[static_cast<size_t>(r)];
+        if (!row.Checked) {
+            continue;
+        }
+        TInputOptions input;
+        InitInputOptions(input);
+        input.FileName = row.Caption;
+        if (!probe.LoadFile(row.Caption)) {
+            result.Errors.push_back(row.Caption + ": " + probe.LastErrMsg());
+            continue;
+        }
+        input.FileFormat = probe.FormatName();
+        if (row.Record.TrimStart >= 0) {
+            input.StartTime = row.Record.TrimStart;
+        }
+        const std::string outputName =
+            MakeOutputName(settings, probe.GetFileName(), suffix, context.Warning, context.Reservations);
+        row.Record.ZoomMode = zoom;
+        TOutputOptions output;
+        InitOutputOptions(output);
+        output.FileName = outputName;
+        try {
+            BuildOptionsForFile(row.Record, code, output, probe, input, context.Question, context.Global);
+        } catch (...) {
+            probe.Close();
+            throw;
+        }
+        probe.Close();
+        const int task = converter.AddTask(row.Caption, &input);
+        if (task < 0) {
+            result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());
+            continue;
+        }
+        if (!converter.SetOutputFile(task, outputName, &output)) {
+            result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());
+            converter.RemoveTask(task);
+            continue;
+        }
+        result.TaskMap.push_back(r);
+        result.OutputNames.push_back(outputName);
+    }
+    return result;
+}
+
+} // namespace vek

@@ -1,0 +1,166 @@
+#include "cli/BatchRun.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+#include "cli/TaskProgressBar.h"
+#include "components/ConverterComponent.h"
+
+namespace vek {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void OnInterrupt(int) { g_interrupted = true; }
+
+// Ctrl-C and SIGTERM set a flag for the loop below while a batch runs.
+class TInterruptGuard {
+public:
+    TInterruptGuard()
+    {
+        g_interrupted = false;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~TInterruptGuard()
+    {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    TInterruptGuard(const TInterruptGuard&) = delete;
+    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+struct TTaskState {
+    std::int64_t Current = 0;
+    std::int64_t Total = -1;
+    bool Seen = false;
+    std::optional<TTerminateInfo> End;
+};
+
+std::string ResultText(const TTerminateInfo& end)
+{
+    if (end.ErrorOccurred) {
+        return "failed: " + end.ErrorMessage;
+    }
+    return end.Finished ? "done" : "stopped";
+}
+
+} // namespace
+
+int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& tasks,
+             const std::vector<std::string>& setupFailures)
+{
+    std::mutex lock;
+    std::vector<TTaskState> states(tasks.size());
+    bool allDone = false;
+    converter.TriggerEventInMainThread = false;
+    converter.OnProgress = [&](TObject*, PProgressInfo info) {
+        std::lock_guard guard(lock);
+        if (info->TaskIndex >= 0 && info->TaskIndex < static_cast<int>(states.size())) {
+            TTaskState& s = states[static_cast<size_t>(info->TaskIndex)];
+            s.Current = info->CurrentDuration;
+            s.Total = info->TotalDuration;
+            s.Seen = true;
+        }
+    };
+    converter.OnTerminate = [&](TObject*, const TTerminateInfo& info) {
+        std::lock_guard guard(lock);
+        if (info.TaskIndex < 0) {
+            allDone = true;
+        } else if (info.TaskIndex < static_cast<int>(states.size())) {
+            states[static_cast<size_t>(info.TaskIndex)].End = info;
+        }
+    };
+
+    TInterruptGuard interrupts;
+    TTaskProgressBar bar(stderr, isatty(fileno(stderr)) != 0);
+    const int count = static_cast<int>(tasks.size());
+    int shown = 0;
+    bool begun = false;
+    bool stopping = false;
+    converter.StartTask(1);
+    for (;;) {
+        if (g_interrupted && !stopping) {
+            stopping = true;
+            bar.End("stopping");
+            begun = false;
+            std::fprintf(stderr, "Interrupted: stopping the conversion...\n");
+            converter.Stop(true);
+        }
+        bool done = false;
+        {
+            std::lock_guard guard(lock);
+            while (shown < count) {
+                TTaskState& s = states[static_cast<size_t>(shown)];
+                if (!s.Seen && !s.End) {
+                    break;
+                }
+                if (!begun && !stopping) {
+                    bar.Begin(shown + 1, count, tasks[static_cast<size_t>(shown)].Name);
+                    begun = true;
+                }
+                if (!s.End) {
+                    bar.Update(s.Current, s.Total);
+                    break;
+                }
+                if (begun) {
+                    if (s.End->Finished) {
+                        bar.Update(s.Total > 0 ? s.Total : s.Current, s.Total);
+                    }
+                    bar.End(ResultText(*s.End));
+                    begun = false;
+                }
+                ++shown;
+            }
+            done = allDone;
+        }
+        if (done) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    converter.OnProgress = nullptr;
+    converter.OnTerminate = nullptr;
+
+    int finished = 0;
+    std::printf("\nSummary:\n");
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const TTaskState& s = states[i];
+        const bool ok = s.End && s.End->Finished && !s.End->ErrorOccurred;
+        finished += ok ? 1 : 0;
+        if (ok) {
+            std::printf("  done     %s -> %s\n", tasks[i].Name.c_str(), tasks[i].Output.c_str());
+        } else if (s.End && s.End->ErrorOccurred) {
+            std::printf("  failed   %s: %s\n", tasks[i].Name.c_str(), s.End->ErrorMessage.c_str());
+        } else {
+            std::printf("  stopped  %s\n", tasks[i].Name.c_str());
+        }
+    }
+    for (const std::string& failure : setupFailures) {
+        std::printf("  failed   %s\n", failure.c_str());
+    }
+    const int total = count + static_cast<int>(setupFailures.size());
+    std::printf("%d of %d task%s finished.\n", finished, total, total == 1 ? "" : "s");
+    std::fflush(stdout);
+    if (g_interrupted) {
+        return ExitInterrupted;
+    }
+    return finished == total ? ExitAllDone : ExitSomeFailed;
+}
+
+} // namespace vek

@@ -1,0 +1,58 @@
+#include "cli/CliSettings.h"
+
+#include "app/ProfileParamWriter.h"
+#include "app/dialogs/ProfileCatalogue.h"
+#include "platform/ConvertError.h"
+
+namespace vek {
+
+TGlobalObject CliGlobal(const std::string& settingsPath)
+{
+    TGlobalObject global;
+    if (!settingsPath.empty()) {
+        global.SetSettingsIniPath(settingsPath);
+    }
+    return global;
+}
+
+int ParseProfileCode(const std::string& text, std::string& error)
+{
+    int code = -1;
+    try {
+        code = StrToInt(text);
+    } catch (const EConvertError& e) {
+        error = e.what();
+        return -1;
+    }
+    const auto catalogue = Catalogue();
+    const int category = ProfileCategory(code);
+    if (code < 0 || category >= static_cast<int>(catalogue.size()) ||
+        ProfileSlot(code) >= static_cast<int>(catalogue[static_cast<size_t>(category)].Profiles.size())) {
+        error = "no profile with the code " + text + " (see 'vekrip profiles')";
+        return -1;
+    }
+    return code;
+}
+
+bool SelectProfile(const TGlobalObject& global, int code)
+{
+    TAppSettings settings(global.SettingsIniPath());
+    const auto& category = Catalogue()[static_cast<size_t>(ProfileCategory(code))];
+    settings.SetFormatName(std::string(category.Profiles[static_cast<size_t>(ProfileSlot(code))]));
+    settings.SetFormatCode(std::to_string(code));
+    if (settings.Ini().SectionExists(ProfileSection(code))) {
+        return false;
+    }
+    const TIniFile format(global.FormatIniPath());
+    TProfileParamWriter(settings.Ini(), format, code).WriteDefaults();
+    return true;
+}
+
+bool TFlagFrameSizeAnswer::UseDefaultFrameSize()
+{
+    std::fprintf(stderr, "%s: %s %s\n", FrameSizeQuestionCaption, FrameSizeQuestionText,
+                 fit_ ? "Yes (--fit)" : "No (--keep-size)");
+    return fit_;
+}
+
+} // namespace vek

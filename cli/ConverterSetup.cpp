@@ -1,0 +1,46 @@
+#include "cli/ConverterSetup.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/GlobalUnit.h"
+#include "app/dialogs/ProfileCatalogue.h"
+#include "cli/CliSettings.h"
+#include "components/ConverterComponent.h"
+#include "engine/runtime/FFLogger.h"
+#include "platform/ProgramFolder.h"
+
+namespace vek {
+
+bool PrepareConversion(const TGlobalObject& global, int code, const std::string& outDir,
+                       TConverterComponent& converter)
+{
+    try {
+        if (SelectProfile(global, code)) {
+            std::fprintf(stderr, "Profile %d had no saved parameters: its defaults were written to %s\n", code,
+                         global.SettingsIniPath().c_str());
+        }
+        if (!outDir.empty()) {
+            std::error_code ec;
+            const std::filesystem::path folder = std::filesystem::absolute(outDir, ec);
+            TAppSettings(global.SettingsIniPath()).SetOutPutDir(ec ? outDir : folder.string());
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+    // No window thread here: events run where they are raised.
+    FFLogger().TriggerEventInMainThread = false;
+    converter.TriggerEventInMainThread = false;
+    converter.Verbose = 0;
+    if (!converter.LoadAVLib(ProgramFolder() + "LibAV")) {
+        std::fprintf(stderr, "%s\n", converter.LastErrMsg().c_str());
+        return false;
+    }
+    const auto& category = Catalogue()[static_cast<size_t>(ProfileCategory(code))];
+    const std::string_view name = category.Profiles[static_cast<size_t>(ProfileSlot(code))];
+    std::fprintf(stderr, "Profile %d: %.*s\n", code, static_cast<int>(name.size()), name.data());
+    return true;
+}
+
+} // namespace vek

@@ -1,0 +1,266 @@
+// The file-row and title starts, the parameter panel's writes and the batch's frame hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/BatchFrameHook.h"
+#include "app/FileRowStart.h"
+#include "app/FrameSizeQuestion.h"
+#include "app/GlobalUnit.h"
+#include "app/OutputName.h"
+#include "app/ProfileParamWriter.h"
+#include "app/TitleStart.h"
+#include "components/ConverterComponent.h"
+#include "engine/runtime/FFLogger.h"
+#include "engine/runtime/FFmpegLoader.h"
+#include "platform/ConvertError.h"
+#include "platform/ProgramFolder.h"
+#include "tests/fixtures/MediaFixture.h"
+
+namespace vek {
+namespace {
+
+TEST(TitleInputNameTest, CarriesTheRowsChoices)
+{
+    TlvFilesRecord record;
+    record.FromChapter = 2;
+    record.ToChapter = 5;
+    record.AudioID = 0xC1;
+    record.SubtitleID = 0x20;
+    EXPECT_EQ(TitleInputName("/dev/sr0", 0, record),
+              "opendvd:/dev/sr0|Title=1,FromChapter=2,ToChapter=5,AudioID=193,SubtitleID=32,AudioChannels=2,Deinterlace=0");
+    // A trim start reads the whole title; the start time does the cut.
+    record.TrimStart = 1500000;
+    EXPECT_EQ(TitleInputName("/media/disc", 2, record),
+              "opendvd:/media/disc|Title=3,FromChapter=0,ToChapter=99,AudioID=193,SubtitleID=32,AudioChannels=2,Deinterlace=0");
+    EXPECT_EQ(InvalidTitleText(2), "Title #2 is invalid");
+}
+
+TEST(RowNeedsFrameHookTest, OnlyAChangeFromNeutralNeedsIt)
+{
+    struct TCase {
+        const char* Name;
+        void (*Change)(TlvFilesRecord&);
+        bool Hook;
+    };
+    const TCase cases[] = {
+        {"neutral", [](TlvFilesRecord&) {}, false},
+        {"brightness", [](TlvFilesRecord& r) { r.Brightness = 254; }, true},
+        {"contrast", [](TlvFilesRecord& r) { r.Contrast = 1; }, true},
+        {"saturation", [](TlvFilesRecord& r) { r.Saturation = 0; }, true},
+        {"exposure", [](TlvFilesRecord& r) { r.Exposure = 1; }, true},
+        {"text", [](TlvFilesRecord& r) { r.WatermarkText = "(c)"; }, true},
+        {"image", [](TlvFilesRecord& r) { r.WatermarkImage = "logo.bmp"; }, true},
+        {"positions only", [](TlvFilesRecord& r) { r.TextX = 5; r.ImageAlpha = 10; }, false},
+    };
+    for (const TCase& c : cases) {
+        TlvFilesRecord record;
+        c.Change(record);
+        EXPECT_EQ(RowNeedsFrameHook(record), c.Hook) << c.Name;
+    }
+}
+
+TEST(BatchFrameHookTest, NeutralRowLeavesTheFrameAsItWas)
+{
+    std::vector<TBatchRow> rows(2);
+    rows[1].Record.Brightness = 128; // darker
+    const std::vector<int> taskMap = {1, 0};
+    TBatchFrameHook hook(rows, taskMap);
+    TBitmap frame(16, 8);
+    for (size_t i = 0; i < frame.ByteSize(); ++i) {
+        frame.Bits()[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const std::vector<std::uint8_t> before(frame.Bits(), frame.Bits() + frame.ByteSize());
+    THookInfo info;
+    info.Bitmap = &frame;
+    info.TaskIndex = 1; // row 0: neutral
+    hook.Hook(info);
+    EXPECT_EQ(std::vector<std::uint8_t>(frame.Bits(), frame.Bits() + frame.ByteSize()), before);
+    EXPECT_TRUE(info.Update);
+    EXPECT_FALSE(info.StopHook);
+    info.TaskIndex = 5; // no such task: nothing happens
+    hook.Hook(info);
+    EXPECT_EQ(std::vector<std::uint8_t>(frame.Bits(), frame.Bits() + frame.ByteSize()), before);
+    info.TaskIndex = 0; // row 1: darkened
+    hook.Hook(info);
+    EXPECT_NE(std::vector<std::uint8_t>(frame.Bits(), frame.Bits() + frame.ByteSize()), before);
+}
+
+class ProfileParamWriterTest : public ::testing::Test {
+protected:
+    std::string Read(int code, const char* key) const
+    {
+        return settings_.ReadString("formatInfo" + std::to_string(code), key, "(absent)");
+    }
+    vektest::TTempDir dir_{"vekparamwriter"};
+    TIniFile settings_{(dir_ / "settings.ini").string()};
+    TIniFile format_{TGlobalObject(edAVI, ProgramFolder()).FormatIniPath()};
+};
+
+TEST_F(ProfileParamWriterTest, FrameSizeCheckAsThePanelDoesIt)
+{
+    TProfileParamWriter writer(settings_, format_, 0);
+    struct TCase {
+        const char* Text;
+        bool Written;
+        const char* Stored;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"480x320", true, "480x320", ""},
+        {"321x241", true, "320x240", "Frame Size must be a multiple of 2.\nThe correct value:320x240"},
+        {"0x0", true, "2x2", "Frame Size must be a multiple of 2.\nThe correct value:2x2"},
+        {"640x", false, "2x2", "Frame Size is not a valid value!"},
+        {"640", false, "2x2", "Frame Size is not a valid value!"},
+        {"as source", false, "2x2", ""}, // typed, and not an item of this profile's list
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TParamWriteResult result = writer.SetVideoSize(c.Text);
+        EXPECT_EQ(result.Written, c.Written);
+        EXPECT_EQ(result.Message, c.Message);
+        EXPECT_EQ(Read(0, "paraVideoSize"), c.Stored);
+    }
+    EXPECT_EQ(Read(0, "iVideoSize"), "-1");
+    writer.SetVideoSize("640x480");
+    EXPECT_EQ(Read(0, "iVideoSize"), "2");
+}
+
+TEST_F(ProfileParamWriterTest, PickListsWriteIndexAndMappedValue)
+{
+    TProfileParamWriter writer(settings_, format_, 0);
+    const int percent125 = writer.IndexOf(ppVolume, "125%");
+    ASSERT_GE(percent125, 0);
+    EXPECT_TRUE(writer.SelectVolume(percent125));
+    EXPECT_EQ(Read(0, "paraVolume"), "320");
+    EXPECT_EQ(Read(0, "iVolume"), std::to_string(percent125));
+    EXPECT_TRUE(writer.SelectChannel(writer.IndexOf(ppChannel, "mono 1 channel")));
+    EXPECT_EQ(Read(0, "paraChannel"), "1");
+    EXPECT_TRUE(writer.SelectZoom(2));
+    EXPECT_EQ(Read(0, "paraZoom"), "pan");
+    EXPECT_FALSE(writer.SelectZoom(3)); // the panel has no fourth zoom item
+    EXPECT_FALSE(writer.SelectVolume(99));
+    EXPECT_EQ(Read(0, "paraVolume"), "320");
+    EXPECT_EQ(writer.SetVideoBitRate("fast").Message, VideoBitRateInvalidText);
+    EXPECT_EQ(writer.SetSampleRate("").Message, SampleRateInvalidText);
+    EXPECT_TRUE(writer.SetAudioBitRate("96.5").Written);
+    EXPECT_EQ(Read(0, "paraAudioBitRate"), "96.5");
+    EXPECT_EQ(Read(0, "iAudioBitRate"), "-1");
+    EXPECT_TRUE(writer.SetVideoBitRate("as source").Written);
+    EXPECT_EQ(Read(0, "paraVideoBitRate"), "as source");
+}
+
+TEST_F(ProfileParamWriterTest, DefaultWritesEveryKeyWithTheH264Extras)
+{
+    TProfileParamWriter writer(settings_, format_, 1); // iPod Video H.264
+    writer.WriteDefaults();
+    EXPECT_EQ(Read(1, "paraVideoEncoder"), "libx264");
+    EXPECT_EQ(Read(1, "paraZoom"), "full");
+    for (const char* key : {"paraVideoSize", "paraVideoBitRate", "paraFrameRate", "paraAudioEncoder", "paraSampleRate",
+                            "paraAudioBitRate", "paraChannel", "paraVolume", "iVideoSize", "iVideoBitRate",
+                            "iFrameRate", "iVideoEncoder", "iAudioEncoder", "iSampleRate", "iAudioBitRate",
+                            "iChannel", "iVolume"}) {
+        EXPECT_NE(Read(1, key), "(absent)") << key;
+    }
+    for (const char* key : {"paraLevel", "paraGop", "paraMaxBitrate", "paraBufferSize"}) {
+        const std::string value = format_.ReadString("formatInfo1", key, "");
+        if (!value.empty() && StrToInt(value) > 0) {
+            EXPECT_EQ(Read(1, key), value) << key;
+        }
+    }
+    // A profile without "as source" frame sizes keeps typed "as source" out; one that lists
+    // it stores the chosen item.
+    TProfileParamWriter vob(settings_, format_, 2710);
+    vob.WriteDefaults();
+    EXPECT_EQ(Read(2710, "paraVideoSize"), "as source");
+}
+
+class FileRowStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFmpegLoader().Load(ConverterLibSet)) << FFmpegLoader().LastError();
+        FFLogger().TriggerEventInMainThread = false;
+        global_.SetSettingsIniPath((dir_ / "settings.ini").string());
+        TAppSettings settings(global_.SettingsIniPath());
+        settings.SetOutPutDir((dir_ / "out").string());
+        settings.SetFormatCode("2800");
+        TProfileParamWriter(settings.Ini(), TIniFile(global_.FormatIniPath()), 2800).WriteDefaults();
+        converter_.Verbose = 0;
+        converter_.TriggerEventInMainThread = false;
+    }
+    void TearDown() override { FFLogger().TriggerEventInMainThread = true; }
+
+    std::string Clip(const std::string& name)
+    {
+        vektest::TMediaFixture media;
+        media.Video.Present = false;
+        media.Container = "wav";
+        media.Duration = 0.5;
+        vektest::WriteMediaFixture(dir_ / name, media);
+        return (dir_ / name).string();
+    }
+
+    vektest::TTempDir dir_{"vekfilestart"};
+    TGlobalObject global_{edAVI, ProgramFolder()};
+    TConverterComponent converter_;
+    TFixedFrameSizeAnswer question_{true};
+    TOutputNameReservations reservations_;
+};
+
+class TNoWarning : public TOutputNameWarning {
+public:
+    void ShowWarning(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
+};
+
+TEST_F(FileRowStartTest, CheckedRowsBecomeTasksInRowOrder)
+{
+    std::vector<TBatchRow> rows(4);
+    rows[0].Caption = Clip("a.wav");
+    rows[1].Caption = Clip("b.wav");
+    rows[1].Checked = false;
+    rows[2].Caption = Clip("c.wav");
+    rows[3].Caption = (dir_ / "missing.wav").string();
+    TAppSettings(global_.SettingsIniPath()).SetPriority(3);
+    TNoWarning warning;
+    const TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    EXPECT_EQ(start.TaskMap, (std::vector<int>{0, 2}));
+    ASSERT_EQ(start.Errors.size(), 1u);
+    EXPECT_EQ(start.Errors[0].rfind(rows[3].Caption + ": ", 0), 0u) << start.Errors[0];
+    EXPECT_EQ(converter_.TaskCount(), 2);
+    EXPECT_EQ(converter_.ThreadPriority, tpLowest);
+    EXPECT_EQ(start.OutputNames,
+              (std::vector<std::string>{(dir_ / "out" / "a_(new).mp3").string(), (dir_ / "out" / "c_(new).mp3").string()}));
+    EXPECT_EQ(rows[0].Record.ZoomMode, "lbox"); // "parazoom" is not set for an audio profile
+    converter_.StartTask(0);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "out" / "a_(new).mp3"));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "out" / "c_(new).mp3"));
+}
+
+TEST_F(FileRowStartTest, NoCheckedRowLeavesTheTasksAlone)
+{
+    std::vector<TBatchRow> rows(1);
+    rows[0].Caption = Clip("a.wav");
+    rows[0].Checked = false;
+    TNoWarning warning;
+    const TStartResult start = StartFileRows({converter_, global_, question_, warning}, rows);
+    EXPECT_TRUE(start.TaskMap.empty());
+    EXPECT_TRUE(start.Errors.empty());
+    EXPECT_EQ(converter_.TaskCount(), 0);
+}
+
+TEST_F(FileRowStartTest, MalformedVolumeEndsTheStartWithTheConversionError)
+{
+    TIniFile(global_.SettingsIniPath()).WriteString("formatInfo2800", "paraVolume", "loud");
+    std::vector<TBatchRow> rows(2);
+    rows[0].Caption = Clip("a.wav");
+    rows[1].Caption = Clip("b.wav");
+    TNoWarning warning;
+    EXPECT_THROW(StartFileRows({converter_, global_, question_, warning}, rows), EConvertError);
+    EXPECT_EQ(converter_.TaskCount(), 0);
+}
+
+} // namespace
+} // namespace vek
