@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
 #   ./build.sh run  [args]   install what is missing, build, start the program
-#   ./build.sh test [ctest args]  install what is missing, build, run every test
+#   ./build.sh test [ctest args]  install what is missing, build, run every test (and, without
+#                            args, each fuzz target for a few seconds: scripts/fuzz.sh)
 #   ./build.sh bench         build and run the benchmarks
 # VEK_SANITIZE=address,undefined (or thread) builds into build-<sanitizers>/ instead.
 set -euo pipefail
@@ -14,6 +15,7 @@ packages=(
   libsdl2-dev libdvdread-dev libjpeg62-turbo-dev qt6-base-dev
   libgtest-dev libgmock-dev
   dvdauthor mjpegtools twolame genisoimage
+  clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -51,7 +53,12 @@ case "$cmd" in
   test)
     cd "$builddir"
     export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
-    exec ctest --output-on-failure -j "$(nproc)" "$@"
+    ctest --output-on-failure -j "$(nproc)" "$@"
+    # Fuzz regression: every fuzz target for a few seconds on its seeds and saved corpus
+    # (plain "./build.sh test" only; VEK_FUZZ_CHECK=0 skips it).
+    if [ -z "${VEK_SANITIZE:-}" ] && [ $# -eq 0 ] && [ "${VEK_FUZZ_CHECK:-1}" != 0 ]; then
+      "$top/scripts/fuzz.sh" -t "${VEK_FUZZ_SECONDS:-5}"
+    fi
     ;;
   bench)
     for b in "$builddir"/bin/bench_*; do [ -x "$b" ] && "$b"; done

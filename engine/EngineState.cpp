@@ -15,15 +15,18 @@ bool LibrariesLoaded() { return FFmpegLoader().Loaded(ConverterLibSet); }
 // Frees a buffer's memory, not only its contents (CloseAll gives the memory back).
 void Release(std::vector<std::uint8_t>& buffer) { std::vector<std::uint8_t>().swap(buffer); }
 
-// An output that ended without a single byte is removed, so a failed run leaves no file.
-void DeleteIfEmpty(const std::string& fileName)
+// An output that ended without a single byte is removed, so a failed run leaves no file;
+// so is an unusable one: of a run that ended with an error (a write that failed half-way, a
+// full disk, a file-size limit), or stopped before its first packet (headers only).
+void DeleteIfEmpty(const std::string& fileName, bool unusable)
 {
     if (fileName.empty()) {
         return;
     }
     std::error_code error;
     const std::filesystem::path path(fileName);
-    if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error) {
+    if (std::filesystem::is_regular_file(path, error) &&
+        (unusable || (std::filesystem::file_size(path, error) == 0 && !error))) {
         std::filesystem::remove(path, error);
     }
 }
@@ -223,12 +226,17 @@ void TCustomFFmpeg::CloseAll()
         if (!output || seen) {
             continue;
         }
+        // The muxer counts what it wrote per stream: streams but not one packet is headers only.
+        bool packets = output->nb_streams == 0;
+        for (unsigned s = 0; s < output->nb_streams; ++s) {
+            packets = packets || output->streams[s]->nb_frames > 0;
+        }
         if (output->oformat && !(output->oformat->flags & AVFMT_NOFILE) && output->pb) {
             CloseLibraryOutput(&output->pb);
         }
         // Streams, chapters, programs and all their metadata go with the container.
         ff::avformat_free_context(output);
-        DeleteIfEmpty(OutputFileNames[static_cast<size_t>(i)]);
+        DeleteIfEmpty(OutputFileNames[static_cast<size_t>(i)], ErrorOccurred || !packets);
     }
     for (size_t i = 0; i < OutputFiles.size(); ++i) {
         OutputFiles[i] = nullptr;

@@ -182,7 +182,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
             FrameWidth = par->width;
             const AVRational sar = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : par->sample_aspect_ratio;
             FrameAspectRatio = sar.num ? static_cast<float>(av_q2d(sar)) : 0.0f;
-            if (FrameWidth * FrameHeight != 0) {
+            if (FrameWidth != 0 && FrameHeight != 0) { // the product overflows for huge sizes
                 FrameAspectRatio = FrameAspectRatio != 0
                                        ? static_cast<float>(FrameWidth) * FrameAspectRatio / static_cast<float>(FrameHeight)
                                        : static_cast<float>(FrameWidth) / static_cast<float>(FrameHeight);

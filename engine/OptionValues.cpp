@@ -225,12 +225,13 @@ TQuantMatrix ParseMatrix(const std::string& value)
     return matrix;
 }
 
-std::uint32_t ParseCodecTag(const std::string& kind, const std::string& value, std::source_location where)
+std::uint32_t ParseCodecTag(const std::string& kind, const std::string& value, const char* whereFile,
+                            unsigned whereLine)
 {
     if (value.size() != 4) {
-        const char* file = std::strrchr(where.file_name(), '/');
+        const char* file = std::strrchr(whereFile, '/');
         throw EAssertionFailed(FormatText("%s tag parameter must be 4 chars (%s, line %u)", kind.c_str(),
-                                          file ? file + 1 : where.file_name(), static_cast<unsigned>(where.line())));
+                                          file ? file + 1 : whereFile, whereLine));
     }
     const auto byte = [&](size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(value[i])); };
     return byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);

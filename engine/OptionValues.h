@@ -3,7 +3,6 @@
 // Failures raise FFmpegException (or EConvertError / EAssertionFailed where stated).
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -71,8 +70,9 @@ TQuantMatrix ParseMatrix(const std::string& value);
 
 // A fourcc from 4 characters (first character in the low byte). Any other length raises
 // EAssertionFailed with "<kind> tag parameter must be 4 chars" and the caller's location.
-std::uint32_t ParseCodecTag(const std::string& kind, const std::string& value,
-                            std::source_location where = std::source_location::current());
+// (The builtins, not std::source_location: clang 14 cannot build the latter with libstdc++ 12.)
+std::uint32_t ParseCodecTag(const std::string& kind, const std::string& value, const char* whereFile = __builtin_FILE(),
+                            unsigned whereLine = __builtin_LINE());
 
 // The "vhook" words: split at "|" when the text has one, else at spaces; empty words are
 // dropped; at most 254 words.

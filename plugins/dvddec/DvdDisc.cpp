@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <strings.h>
@@ -53,6 +56,147 @@ std::string ReaderPath(const std::string& path)
     throw TDvdError(-ENOENT, Format("No VIDEO_TS folder in '%s'", path.c_str()));
 }
 
+std::uint32_t BigEndian32(const unsigned char* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::uint16_t BigEndian16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+
+// Reads parts of one IFO file; a part that does not lie wholly inside the file is refused.
+class TIfoBytes {
+public:
+    TIfoBytes(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
+        : file_(DVDOpenFile(reader, titleSet, domain))
+    {
+        const ssize_t blocks = file_ ? DVDFileSize(file_.get()) : -1;
+        size_ = blocks > 0 ? static_cast<std::uint64_t>(blocks) * DVD_VIDEO_LB_LEN : 0;
+    }
+    bool Opened() const { return size_ > 0; }
+    std::uint64_t Size() const { return size_; }
+    bool Read(std::uint64_t offset, unsigned char* buffer, size_t count)
+    {
+        return offset + count <= size_ && DVDFileSeek(file_.get(), static_cast<std::int32_t>(offset)) >= 0 &&
+               DVDReadBytes(file_.get(), buffer, count) == static_cast<ssize_t>(count);
+    }
+
+private:
+    TDvdFilePtr file_;
+    std::uint64_t size_ = 0;
+};
+
+// A program chain whose command table libdvdread cannot read wholly is freed twice by it.
+bool ProgramChainInside(TIfoBytes& ifo, std::uint64_t offset)
+{
+    unsigned char pgc[236];
+    if (!ifo.Read(offset, pgc, sizeof pgc)) {
+        return false;
+    }
+    const std::uint16_t commands = BigEndian16(pgc + 0xE4);
+    if (commands == 0) {
+        return true;
+    }
+    unsigned char table[8];
+    if (!ifo.Read(offset + commands, table, sizeof table)) {
+        return false;
+    }
+    const std::uint64_t count = std::uint64_t{BigEndian16(table)} + BigEndian16(table + 2) + BigEndian16(table + 4);
+    return offset + commands + sizeof table + count * 8 <= ifo.Size();
+}
+
+// Every program chain of a program chain table (PGCIT) at offset.
+bool ProgramChainTableInside(TIfoBytes& ifo, std::uint64_t offset)
+{
+    unsigned char head[8];
+    if (!ifo.Read(offset, head, sizeof head)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < BigEndian16(head); ++i) {
+        unsigned char entry[8];
+        if (!ifo.Read(offset + sizeof head + i * 8ull, entry, sizeof entry) ||
+            !ProgramChainInside(ifo, offset + BigEndian32(entry + 4))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every language unit's program chains of a menu table (PGCI_UT) at offset.
+bool MenuTableInside(TIfoBytes& ifo, std::uint64_t offset)
+{
+    unsigned char head[8];
+    if (!ifo.Read(offset, head, sizeof head)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < BigEndian16(head); ++i) {
+        unsigned char unit[8];
+        if (!ifo.Read(offset + sizeof head + i * 8ull, unit, sizeof unit) ||
+            !ProgramChainTableInside(ifo, offset + BigEndian32(unit + 4))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// libdvdread 6.1 trusts the IFO's table positions and sizes: a table whose first bytes
+// cannot be read, or a program chain whose commands run past the file's end, is freed
+// twice, and a table size from the file is allocated as it stands (up to 4 GB). So the
+// tables of VIDEO_TS.IFO (titleSet 0) or VTS_nn_0.IFO must lie inside the file before
+// ifoOpen sees it. A file that cannot be opened, is too short for a header or lacks the
+// identifier is left to ifoOpen, which refuses it safely (and turns to the backup copy).
+bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
+{
+    TIfoBytes ifo(reader, titleSet, domain);
+    unsigned char header[0xE8];
+    if (!ifo.Opened() || !ifo.Read(0, header, sizeof header) ||
+        std::memcmp(header, titleSet == 0 ? "DVDVIDEO-VMG" : "DVDVIDEO-VTS", 12) != 0) {
+        return true;
+    }
+    // Where each table's sector sits in the header, and where its last-byte field sits in
+    // the table: VMG tt_srpt .. vmgm_vobu_admap, VTS vts_ptt_srpt .. vts_vobu_admap.
+    struct TTableField {
+        size_t Sector;
+        size_t LastByte;
+    };
+    static const TTableField vmg[] = {{0xC4, 4}, {0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 16}, {0xD8, 4}, {0xDC, 0}};
+    static const TTableField vts[] = {{0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 4},
+                                      {0xD8, 4}, {0xDC, 0}, {0xE0, 4}, {0xE4, 0}};
+    for (const TTableField& table : titleSet == 0 ? std::span<const TTableField>(vmg) : std::span<const TTableField>(vts)) {
+        const std::uint64_t start = std::uint64_t{BigEndian32(header + table.Sector)} * DVD_VIDEO_LB_LEN;
+        unsigned char head[20];
+        if (start == 0) {
+            continue; // not present
+        }
+        // The table's size is its last byte + 1: at least its fixed head (0 stands for
+        // "not filled in"), at most what the file holds from its start.
+        if (!ifo.Read(start, head, sizeof head)) {
+            return false;
+        }
+        const std::uint64_t lastByte = BigEndian32(head + table.LastByte);
+        if (start + lastByte >= ifo.Size() || (lastByte != 0 && lastByte + 1 < table.LastByte + 4)) {
+            return false;
+        }
+    }
+    // The program chains: first play (a byte offset) and the menus (VMG); titles and menus (VTS).
+    if (titleSet == 0) {
+        const std::uint32_t firstPlay = BigEndian32(header + 0x84);
+        const std::uint32_t menus = BigEndian32(header + 0xC8);
+        return (firstPlay == 0 || ProgramChainInside(ifo, firstPlay)) &&
+               (menus == 0 || MenuTableInside(ifo, std::uint64_t{menus} * DVD_VIDEO_LB_LEN));
+    }
+    const std::uint32_t titles = BigEndian32(header + 0xCC);
+    const std::uint32_t menus = BigEndian32(header + 0xD0);
+    return (titles == 0 || ProgramChainTableInside(ifo, std::uint64_t{titles} * DVD_VIDEO_LB_LEN)) &&
+           (menus == 0 || MenuTableInside(ifo, std::uint64_t{menus} * DVD_VIDEO_LB_LEN));
+}
+
+// ifoOpen reads the backup copy when the IFO fails: both must be safe to read.
+bool TablesInsideFile(dvd_reader_t* reader, int titleSet)
+{
+    return TablesInsideFile(reader, titleSet, DVD_READ_INFO_FILE) &&
+           TablesInsideFile(reader, titleSet, DVD_READ_INFO_BACKUP_FILE);
+}
+
 } // namespace
 
 void SetVerboseLog(bool on) { VerboseLog = on; }
@@ -90,6 +234,11 @@ TDvdDisc::TDvdDisc(const std::string& path) : path_(path)
         throw TDvdError(-EIO, Format("Cannot open the DVD '%s'%s%s", path.c_str(), lastMessage_.empty() ? "" : ": ",
                                      lastMessage_.c_str()));
     }
+    if (!TablesInsideFile(reader_, 0)) {
+        DVDClose(reader_);
+        throw TDvdError(-EINVAL, Format("'%s' has no readable DVD title table (VIDEO_TS.IFO): a table lies "
+                                        "outside the file", path.c_str()));
+    }
     vmg_.reset(ifoOpen(reader_, 0));
     if (!vmg_ || !vmg_->tt_srpt || !vmg_->tt_srpt->title || vmg_->tt_srpt->nr_of_srpts == 0) {
         const std::string detail = lastMessage_;
@@ -122,7 +271,7 @@ const ifo_handle_t* TDvdDisc::TitleSet(int vtsn)
     auto it = titleSets_.find(vtsn);
     if (it == titleSets_.end()) {
         TIfoPtr ifo;
-        if (vtsn >= 1 && vtsn <= 99) {
+        if (vtsn >= 1 && vtsn <= 99 && TablesInsideFile(reader_, vtsn)) {
             ifo.reset(ifoOpen(reader_, vtsn));
         }
         // Everything later steps rely on must be there.
