@@ -1,5 +1,6 @@
 // The player's reports: play states, positions and the file-open notification, and how
 // they reach the application's handlers.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -105,6 +106,11 @@ void TCustomPlayer::ReportPosition(TPlaybackEngine& engine)
         }
     } else {
         return;
+    }
+    // With video the last picture has gone to the screen once the data ends: that is the
+    // end of the file, even when the picture's own time falls a frame short of it.
+    if (engine.HasVideo() && !engine.LiveCapture() && engine.Duration() > 0 && engine.EndOfData()) {
+        position = std::max(position, engine.Duration());
     }
     currentPosition_ = position;
     if (engine.Duration() > 0 && position >= engine.Duration()) {

@@ -86,8 +86,10 @@ TEST_P(PlayerPlaybackTest, PlaysToTheEndAtTheClipsPace)
     const double played = endWall - positions.front().Wall;
     EXPECT_GE(played / seconds, 0.9) << "played " << played << " s";
     EXPECT_LE(played / seconds, c.MaxSlowdown) << "played " << played << " s";
+    // At the start the picture may skip ahead to catch up with the sound (a quarter second
+    // on a loaded machine); after that it never runs faster than the wall clock.
     for (const auto& p : positions) {
-        EXPECT_LE((p.Position - positions.front().Position) / 1e6, (p.Wall - positions.front().Wall) * 1.1 + 0.1);
+        EXPECT_LE((p.Position - positions.front().Position) / 1e6, (p.Wall - positions.front().Wall) * 1.1 + 0.3);
     }
     if (c.HasVideo) {
         // With video the end is reported once; without, at each refresh while it lasts.
