@@ -7,6 +7,7 @@
 
 namespace vek {
 
+class TAppSettings;
 class TConverterComponent;
 class TFrameSizeQuestion;
 class TGlobalObject;
@@ -45,5 +46,16 @@ struct TStartResult {
 // The "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest) on the converter; any other
 // value leaves it as it is.
 void ApplyPrioritySetting(TConverterComponent& converter, int priority);
+
+// Whether any row is checked: a start without one changes nothing.
+bool AnyRowChecked(const std::vector<TBatchRow>& rows);
+
+// The chosen profile as both starts read it: its code, the output files' suffix and the zoom.
+struct TBatchProfile {
+    int Code = 0;
+    std::string Suffix;
+    std::string Zoom;
+};
+TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& global);
 
 } // namespace vek

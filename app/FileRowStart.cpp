@@ -1,5 +1,7 @@
 #include "app/FileRowStart.h"
 
+#include <algorithm>
+
 #include "app/GlobalUnit.h"
 #include "app/OptionBuilder.h"
 #include "app/OutputName.h"
@@ -19,27 +21,38 @@ void ApplyPrioritySetting(TConverterComponent& converter, int priority)
     }
 }
 
+bool AnyRowChecked(const std::vector<TBatchRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const TBatchRow& row) { return row.Checked; });
+}
+
+TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& global)
+{
+    const TIniFile format(global.FormatIniPath());
+    TBatchProfile profile;
+    profile.Code = settings.FormatCode();
+    const std::string section = ProfileSection(profile.Code);
+    profile.Suffix = "." + format.ReadString(section, "FileExt", "mp4");
+    profile.Zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
+    return profile;
+}
+
 TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
 {
     TStartResult result;
     TConverterComponent& converter = context.Converter;
     TAppSettings settings(context.Global.SettingsIniPath());
-    const TIniFile format(context.Global.FormatIniPath());
     ApplyPrioritySetting(converter, settings.Priority());
 
-    bool anyChecked = false;
-    for (const TBatchRow& row : rows) {
-        anyChecked = anyChecked || row.Checked;
-    }
-    if (!anyChecked) {
+    if (!AnyRowChecked(rows)) {
         return result;
     }
     converter.ClearTasks();
 
-    const int code = settings.FormatCode();
-    const std::string section = ProfileSection(code);
-    const std::string suffix = "." + format.ReadString(section, "FileExt", "mp4");
-    const std::string zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
+    const TBatchProfile profile = ReadBatchProfile(settings, context.Global);
+    const int code = profile.Code;
+    const std::string& suffix = profile.Suffix;
+    const std::string& zoom = profile.Zoom;
     TAVProbe& probe = *converter.AVProbe();
 
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

@@ -50,22 +50,17 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         return result;
     }
     TAppSettings settings(context.Global.SettingsIniPath());
-    const TIniFile format(context.Global.FormatIniPath());
     ApplyPrioritySetting(converter, settings.Priority());
 
-    bool anyChecked = false;
-    for (const TBatchRow& row : rows) {
-        anyChecked = anyChecked || row.Checked;
-    }
-    if (!anyChecked) {
+    if (!AnyRowChecked(rows)) {
         return result;
     }
     converter.ClearTasks();
 
-    const int code = settings.FormatCode();
-    const std::string section = ProfileSection(code);
-    const std::string suffix = "." + format.ReadString(section, "FileExt", "mp4");
-    const std::string zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
+    const TBatchProfile profile = ReadBatchProfile(settings, context.Global);
+    const int code = profile.Code;
+    const std::string& suffix = profile.Suffix;
+    const std::string& zoom = profile.Zoom;
 
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         TBatchRow& row = rows[static_cast<size_t>(i)];
