@@ -61,6 +61,7 @@ void TPlaybackEngine::AudioCallback(Uint8* stream, int len)
                         sampleArrayIndex_ = (sampleArrayIndex_ + chunk) % SampleArraySize;
                     }
                 }
+                audioClock_ = pts + static_cast<double>(size) / (2.0 * audioChannels_ * audioRate_);
                 audioBufSize_ = size;
                 audioBufSilent_ = false;
             }
@@ -156,9 +157,10 @@ int TPlaybackEngine::DecodeAudioFrame(double& pts)
                 if (size == 0) {
                     continue;
                 }
+                // The clock moves on with the buffer fill, in the callback: apart, a reader
+                // between the two would see the clock ahead by this frame.
                 std::lock_guard lock(audioMutex_);
                 pts = audioClock_;
-                audioClock_ += static_cast<double>(size) / (2.0 * audioChannels_ * audioRate_);
                 return size;
             }
             if (!audioPktPending_) {
