@@ -284,7 +284,7 @@ void TCustomFFmpeg::CloseAll()
     HookConverter.Reset();
     PreviewConverter.Reset();
     Previewer.reset();
-    LastPreviewTime = 0;
+    LastPreviewTime = NoPreviewYet;
     PreviewTime = 0;
 }
 

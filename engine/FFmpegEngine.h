@@ -339,7 +339,9 @@ public:
     TEvent TerminateFinishedEvent{true};
     TBitmapConverter PreviewConverter;
     std::unique_ptr<TPreviewer> Previewer; // created on the first preview picture
-    std::int64_t LastPreviewTime = 0;
+    // The monotonic clock starts at boot: "never" must not look like a recent preview.
+    static constexpr std::int64_t NoPreviewYet = INT64_MIN;
+    std::int64_t LastPreviewTime = NoPreviewYet;
     std::int64_t PreviewTime = 0;
     std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap; preview lock
     bool Join = false;

@@ -48,7 +48,7 @@ void TCustomFFmpeg::PreviewHandOff(AVFrame* Frame, std::int64_t Pts)
             return;
         }
         const std::int64_t now = ff::av_gettime_relative();
-        if (now - LastPreviewTime <= PreviewInterval) {
+        if (LastPreviewTime != NoPreviewYet && now - LastPreviewTime <= PreviewInterval) {
             return;
         }
         bitmapEvent = (PreviewFlags & 2) && OnPreviewBitmap;
