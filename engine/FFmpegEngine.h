@@ -178,6 +178,7 @@ public:
     bool Paused() const;
     // The worker's safe point: returns at once unless paused.
     void PauseGate();
+    void PaceToRealTime(const TInputStream& Ist);
 
     // ---- State. Defaults are the values after InitEngine. ----
 

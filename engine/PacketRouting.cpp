@@ -127,6 +127,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
     }
 
     ist.Pts = ist.NextPts;
+    if (RateEmulation) {
+        PaceToRealTime(ist);
+    }
     const bool output = StartTime == 0 || ist.Pts >= StartTime;
     if (!ist.DecodingNeeded) {
         if (type == AVMEDIA_TYPE_AUDIO) {

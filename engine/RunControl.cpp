@@ -1,3 +1,4 @@
+#include <chrono>
 #include <exception>
 #include <thread>
 
@@ -178,6 +179,17 @@ void TCustomFFmpeg::PauseGate()
 {
     std::unique_lock lock(PauseMutex);
     PauseChanged.wait(lock, [this] { return !PauseRequested || StopRequested; });
+}
+
+void TCustomFFmpeg::PaceToRealTime(const TInputStream& Ist)
+{
+    const std::int64_t ahead = Ist.Pts - (ff::av_gettime_relative() - Ist.Start);
+    if (ahead <= 1000) {
+        return;
+    }
+    // Waits on the pause gate's condition so that a stop ends the wait at once.
+    std::unique_lock lock(PauseMutex);
+    PauseChanged.wait_for(lock, std::chrono::milliseconds(ahead / 1000), [this] { return StopRequested.load(); });
 }
 
 } // namespace vek

@@ -1,4 +1,4 @@
-// The loop's choice of input and its time stamp correction, observed on real files: which
+// The loop's choice of input, its time stamp correction and its pace, observed on real files: which
 // input it reads next, and the time line of what it writes.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "tests/engine/EngineTestSupport.h"
@@ -221,6 +223,46 @@ INSTANTIATE_TEST_SUITE_P(Jumps, DiscontinuityTest,
                                            TJumpCase{"BackwardCopy", -1.0, false, false, 2.0},
                                            TJumpCase{"Forward20sCopyTs", 20.0, true, false, 22.0}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Rate emulation ----
+
+TEST_F(LoopTimingTest, RateEmulationReadsAtTheInputsOwnPaceAndStopEndsTheWait)
+{
+    const fs::path input = Clip("paced.mpg", 2.0, 25, false);
+    const auto videoPackets = [](const fs::path& file) { return PacketTimesOf(ReadPacketTimings(file), "video").size(); };
+    const auto run = [&](bool paced, const fs::path& output) {
+        E().InitEngine();
+        if (paced) {
+            E().SetOption("re", "1");
+        }
+        EXPECT_TRUE(E().OpenInputFile(input.string())) << E().LastError;
+        E().SetOption("vcodec", "copy");
+        E().SetOption("acodec", "copy");
+        EXPECT_EQ(E().OpenOutputFile(output.string(), false), 1) << E().LastError;
+    };
+
+    // Sleeping never ends early: a paced copy of 2 s cannot finish in much less than that.
+    run(true, dir_ / "paced.mkv");
+    const auto start = std::chrono::steady_clock::now();
+    E().StartConvert(false);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+    EXPECT_GE(seconds, 1.7);
+    run(false, dir_ / "unpaced.mkv");
+    E().StartConvert(false);
+    EXPECT_EQ(videoPackets(dir_ / "paced.mkv"), videoPackets(dir_ / "unpaced.mkv"));
+
+    // A stop while the loop waits for the clock ends the run with the trailer written.
+    run(true, dir_ / "stopped.mkv");
+    ASSERT_NE(E().StartConvert(true), nullptr);
+    E().Resume(); // a threaded run starts suspended
+    E().ConvertFinishedEvent.WaitFor(1000);
+    E().Stop(true);
+    EXPECT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+    const size_t written = videoPackets(dir_ / "stopped.mkv");
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, videoPackets(dir_ / "unpaced.mkv"));
+}
 
 } // namespace
 } // namespace vektest
