@@ -17,6 +17,8 @@ public:
     // system's text in Error().
     bool Open(const std::string& fileName);
     void Close();
+    // Forgets the handle and leaves the library loaded for the rest of the process.
+    void KeepLoaded() { handle_ = nullptr; }
     bool IsOpen() const { return handle_ != nullptr; }
     void* Handle() const { return handle_; }
 

@@ -157,10 +157,24 @@ void TFFmpegLoader::Unload(TLibSet set)
     }
 }
 
+void TFFmpegLoader::KeepLoaded()
+{
+    for (int i = 0; i < LibraryCount(); ++i) {
+        Status(i).Handle.KeepLoaded();
+    }
+}
+
 TFFmpegLoader& FFmpegLoader()
 {
-    static TFFmpegLoader loader;
-    return loader;
+    // At exit the process-wide libraries are not unloaded: their own exit handlers and the
+    // memory they hold for the process outlive this object, and unloading them would only
+    // hide that memory from the leak checker as unreachable (tests unload explicitly).
+    struct TProcessLoader {
+        TFFmpegLoader Loader;
+        ~TProcessLoader() { Loader.KeepLoaded(); }
+    };
+    static TProcessLoader process;
+    return process.Loader;
 }
 
 } // namespace vek

@@ -33,6 +33,8 @@ public:
     bool Loaded(TLibSet set) const;
     bool LoadedLib(int index) const;
     void Unload(TLibSet set);
+    // Leaves every loaded library loaded for the rest of the process (see FFmpegLoader()).
+    void KeepLoaded();
 
     const std::string& LastError() const { return lastError_; }
     const std::string& LibraryPath() const { return libraryPath_; }
