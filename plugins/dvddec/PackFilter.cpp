@@ -155,6 +155,23 @@ int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, T
     return count;
 }
 
+void PadPictureAndSubtitle(std::uint8_t* pack)
+{
+    int offsets[SectorSize / 6];
+    int count = 0;
+    WalkPack(pack, [&](const TPes& pes) {
+        const bool video = pes.StreamId >= 0xE0 && pes.StreamId <= 0xEF;
+        const bool subpicture = pes.StreamId == 0xBD && pes.Substream >= 0x20 && pes.Substream <= 0x3F;
+        if (video || subpicture) {
+            offsets[count++] = pes.Offset;
+        }
+        return true;
+    });
+    for (int i = 0; i < count; ++i) {
+        PadPacket(pack, offsets[i]);
+    }
+}
+
 void PadPacket(std::uint8_t* pack, int offset)
 {
     const int length = (pack[offset + 4] << 8) | pack[offset + 5];

@@ -30,6 +30,9 @@ constexpr int MaxChosenPackets = 64;
 // The selected audio and subtitle packets of a pack in order; returns how many were stored.
 int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, TChosenPacket* out, int capacity);
 
+// Turns the video and subpicture packets of a pack into padding: what remains of it is sound.
+void PadPictureAndSubtitle(std::uint8_t* pack);
+
 // Turns the PES packet starting at offset into a padding packet of the same size.
 void PadPacket(std::uint8_t* pack, int offset);
 

@@ -77,6 +77,9 @@ TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
     }
     vobs_ = disc_.OpenTitleVobs(layout.TitleSetNumber());
     chunk_.resize(static_cast<size_t>(ChunkSectors) * SectorSize);
+    if (lastChapter_ < chapters && selection_.AudioID != 0) {
+        FindLeadOut(layout.ChapterCells(lastChapter_ + 1).front());
+    }
     if (cells_.front().FirstSector != layout.ChapterCells(1).front().FirstSector) {
         FindLeadIn();
     }
@@ -139,6 +142,67 @@ void TTitleStream::FindLeadIn()
     chunkSectors_ = 0; // the chunks read so far are refilled with the lead-in dropped
 }
 
+// The sound of a picture is multiplexed up to half a second after it, so a range cut before
+// the title's end would lose the sound of its last pictures to the next chapter's packs.
+// Those packs follow, as far as the first sound packet stamped at or after the next cell's
+// start, with everything else in them padded. Decided once here, as the lead-in is.
+void TTitleStream::FindLeadOut(const TCellSpan& next)
+{
+    if (next.FirstSector != cells_.back().LastSector + 1 || !ReadRaw(next.FirstSector, 1)) {
+        chunkSectors_ = 0;
+        return;
+    }
+    const std::int64_t end = VobuStartPts(chunk_.data());
+    constexpr std::uint32_t MaxScanSectors = 1024;
+    const std::uint32_t limit = std::min(next.SectorCount(), MaxScanSectors);
+    const TStreamSelection sound{selection_.AudioID, 0};
+    for (std::uint32_t s = 0; end >= 0 && s < limit;) {
+        const std::uint32_t count = std::min(ChunkSectors, limit - s);
+        if (!ReadRaw(next.FirstSector + s, count)) {
+            break;
+        }
+        for (std::uint32_t k = 0; k < count; ++k) {
+            TChosenPacket packets[MaxChosenPackets];
+            const int n = ChosenPackets(chunk_.data() + static_cast<size_t>(k) * SectorSize, sound, packets,
+                                        MaxChosenPackets);
+            for (int i = 0; i < n; ++i) {
+                if (packets[i].Pts >= end) {
+                    const std::uint32_t sectors = s + k + 1;
+                    leadOutStart_ = totalSectors_;
+                    soundStop_ = (totalSectors_ + s + k) * SectorSize + static_cast<std::uint64_t>(packets[i].Offset);
+                    cellStart_.push_back(totalSectors_);
+                    cells_.push_back(TCellSpan{next.FirstSector, next.FirstSector + sectors - 1, 0.0});
+                    totalSectors_ += sectors;
+                    chunkSectors_ = 0;
+                    return;
+                }
+            }
+        }
+        s += count;
+    }
+    // No sound of the next cell's own time within reach: the range ends with its cells.
+    chunkSectors_ = 0;
+}
+
+void TTitleStream::KeepLeadOutSound(std::uint8_t* pack, std::uint64_t sector) const
+{
+    PadPictureAndSubtitle(pack);
+    TChosenPacket packets[MaxChosenPackets];
+    const int n = ChosenPackets(pack, selection_, packets, MaxChosenPackets);
+    for (int i = 0; i < n; ++i) {
+        const std::uint64_t at = sector * SectorSize + static_cast<std::uint64_t>(packets[i].Offset);
+        if (packets[i].Stream == selection_.AudioID && at >= soundStop_) {
+            PadPacket(pack, packets[i].Offset);
+        }
+    }
+}
+
+bool TTitleStream::ReadRaw(std::uint32_t discSector, std::uint32_t count)
+{
+    chunkSectors_ = 0;
+    return DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, chunk_.data()) == static_cast<ssize_t>(count);
+}
+
 void TTitleStream::DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const
 {
     TChosenPacket packets[MaxChosenPackets];
@@ -181,6 +245,9 @@ int TTitleStream::Fill(std::uint64_t sector)
         }
         if (sector + s < leadInSectors_) {
             DropLeadIn(pack, sector + s);
+        }
+        if (sector + s >= leadOutStart_) {
+            KeepLeadOutSound(pack, sector + s);
         }
     }
     chunkFirst_ = sector;

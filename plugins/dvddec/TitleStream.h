@@ -37,6 +37,12 @@ private:
     void FindLeadIn();
     // Pads the chosen packets before their lead-in end in a pack at a delivered sector.
     void DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const;
+    // Appends the packs after the range that still carry the sound of its last pictures.
+    void FindLeadOut(const TCellSpan& next);
+    // Leaves only that sound in a lead-out pack at a delivered sector.
+    void KeepLeadOutSound(std::uint8_t* pack, std::uint64_t sector) const;
+    // Reads count sectors of the title set's VOBs into the chunk as they are on the disc.
+    bool ReadRaw(std::uint32_t discSector, std::uint32_t count);
 
     TDvdDisc disc_;
     TDvdFilePtr vobs_;
@@ -56,6 +62,10 @@ private:
     std::uint64_t audioKeep_ = 0;
     std::uint64_t subtitleKeep_ = 0;
     std::uint64_t leadInSectors_ = 0;
+    // Delivered sector where the lead-out starts (none: past the end), and the delivered byte
+    // position of the first sound packet past the range's last picture.
+    std::uint64_t leadOutStart_ = UINT64_MAX;
+    std::uint64_t soundStop_ = 0;
 };
 
 } // namespace dvddec

@@ -2,6 +2,7 @@
 // subtitle streams, the channel count and deinterlacing the name asks for, and a damaged disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/FixtureFiles.h"
+#include "tests/fixtures/PacketTimings.h"
 #include "tests/fixtures/TempDir.h"
 
 namespace vektest {
@@ -141,6 +143,12 @@ TEST_P(DVDConversionRange, LastsAsLongAsTheChapters)
     EXPECT_NEAR(static_cast<double>(r.Output.First("video")->PacketCount), c.Seconds * 25, 3);
     EXPECT_LT(r.Output.Duration, c.Seconds + 0.75);
     EXPECT_EQ(r.Output.CountOf("audio"), 1);
+    // The sound lasts as long as the pictures, also when the range ends before the title.
+    const std::vector<TPacketTiming> packets = ReadPacketTimings(dir_.Path() / "out.mkv");
+    const std::vector<double> video = PacketTimesOf(packets, "video");
+    const std::vector<double> audio = PacketTimesOf(packets, "audio");
+    ASSERT_FALSE(video.empty() || audio.empty());
+    EXPECT_NEAR(*std::max_element(audio.begin(), audio.end()), *std::max_element(video.begin(), video.end()), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionRange,

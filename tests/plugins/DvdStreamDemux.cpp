@@ -82,6 +82,7 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
                 result.FirstAudio = start;
                 result.AudioFrame = packet->duration * av_q2d(st->time_base);
             }
+            result.AudioEnd = std::max(result.AudioEnd, start + packet->duration * av_q2d(st->time_base));
         }
         av_packet_unref(packet.get());
     }
@@ -93,6 +94,7 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
     }
     result.VideoSeconds = last > first ? last - first : 0.0;
     result.FirstVideo = last > first ? first : -1.0;
+    result.VideoEnd = last > first ? last : -1.0;
     return result;
 }
 

@@ -20,6 +20,8 @@ struct TDemuxResult {
     double FirstVideo = -1.0;  // earliest video / audio time stamp in seconds; -1: none
     double FirstAudio = -1.0;
     double AudioFrame = 0.0;   // seconds of the first audio packet
+    double VideoEnd = -1.0;    // latest end of a video / audio packet in seconds; -1: none
+    double AudioEnd = -1.0;
     int Count(const std::string& type) const;
 };
 

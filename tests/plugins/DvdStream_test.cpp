@@ -202,7 +202,9 @@ TEST_F(DvdStreamTest, LaterRangeStartsItsAudioWithItsFirstPicture)
     TStreamPtr head = Open(Name(folder_, 1, 1, 1, 0xC0, 0));
     TStreamPtr tail = Open(Name(folder_, 1, 2, 3, 0xC0, 0x20));
     ASSERT_TRUE(whole && head && tail);
-    EXPECT_EQ(DVDStreamSize(head.get()) + DVDStreamSize(tail.get()), DVDStreamSize(whole.get()));
+    // The head ends with the packs that carry its last pictures' sound (see below); the
+    // tail starts at its first cell.
+    EXPECT_GE(DVDStreamSize(head.get()) + DVDStreamSize(tail.get()), DVDStreamSize(whole.get()));
     EXPECT_EQ(static_cast<std::int64_t>(ReadToEnd(tail.get()).size()), DVDStreamSize(tail.get()));
 
     for (TDVDStream* s : {tail.get(), whole.get()}) {
@@ -218,6 +220,34 @@ TEST_F(DvdStreamTest, LaterRangeStartsItsAudioWithItsFirstPicture)
             EXPECT_NEAR(r.VideoSeconds, 2.0, 0.1);
         }
     }
+}
+
+// The sound of the last pictures is muxed after them: a range that ends before the title's
+// end must still carry it, and nothing else of the next chapter.
+TEST_F(DvdStreamTest, EarlierRangeEndsItsAudioWithItsLastPicture)
+{
+    TStreamPtr whole = Open(Name(folder_, 1, 0, 99, 0xC0, 0));
+    TStreamPtr head = Open(Name(folder_, 1, 1, 1, 0xC0, 0x20));
+    TStreamPtr middle = Open(Name(folder_, 1, 2, 2, 0xC1, 0));
+    TStreamPtr twoChapters = Open(Name(folder_, 1, 1, 2, 0xC0, 0));
+    ASSERT_TRUE(whole && head && middle && twoChapters);
+    EXPECT_EQ(static_cast<std::int64_t>(ReadToEnd(head.get()).size()), DVDStreamSize(head.get()));
+    // Part of the next chapter's packs, not all of them.
+    EXPECT_LT(DVDStreamSize(head.get()), DVDStreamSize(twoChapters.get()));
+
+    const vektest::TDemuxResult all = vektest::DemuxDvdStream(whole.get());
+    for (TDVDStream* s : {head.get(), middle.get()}) {
+        ASSERT_EQ(DVDStreamSeek(s, 0, SEEK_SET), 0);
+        const vektest::TDemuxResult r = vektest::DemuxDvdStream(s);
+        const char* which = s == head.get() ? "chapter 1" : "chapter 2";
+        ASSERT_GT(r.AudioFrame, 0.0) << which;
+        EXPECT_NEAR(r.VideoSeconds, 1.0, 0.1) << which;
+        EXPECT_NEAR(r.AudioEnd, r.VideoEnd, r.AudioFrame + 0.01) << which;
+        EXPECT_NEAR(r.AudioEnd - r.FirstAudio, 1.0, r.AudioFrame + 0.05) << which;
+        EXPECT_EQ(r.Count("audio"), 1) << which;
+    }
+    // The whole title is as it was: its sound ends with its pictures.
+    EXPECT_NEAR(all.AudioEnd, all.VideoEnd, all.AudioFrame + 0.01);
 }
 
 // "opendvd:PATH" alone takes the last DVDSetParam; keys left out of a list take them too.
