@@ -141,15 +141,19 @@ bool MenuTableInside(TIfoBytes& ifo, std::uint64_t offset)
 // libdvdread 6.1 trusts the IFO's table positions and sizes: a table whose first bytes
 // cannot be read, or a program chain whose commands run past the file's end, is freed
 // twice, and a table size from the file is allocated as it stands (up to 4 GB). So the
-// tables of VIDEO_TS.IFO (titleSet 0) or VTS_nn_0.IFO must lie inside the file before
-// ifoOpen sees it. A file that cannot be opened, is too short for a header or lacks the
-// identifier is left to ifoOpen, which refuses it safely (and turns to the backup copy).
+// tables of VIDEO_TS.IFO or VTS_nn_0.IFO must lie inside the file before ifoOpen sees it.
+// ifoOpen reads any file as what its identifier says, whatever its name, so the identifier
+// picks the tables checked. A file that cannot be opened, is too short for a header or has
+// neither identifier is left to ifoOpen, which refuses it safely (and turns to the backup).
 bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
 {
     TIfoBytes ifo(reader, titleSet, domain);
     unsigned char header[0xE8];
-    if (!ifo.Opened() || !ifo.Read(0, header, sizeof header) ||
-        std::memcmp(header, titleSet == 0 ? "DVDVIDEO-VMG" : "DVDVIDEO-VTS", 12) != 0) {
+    if (!ifo.Opened() || !ifo.Read(0, header, sizeof header)) {
+        return true;
+    }
+    const bool titleTable = std::memcmp(header, "DVDVIDEO-VMG", 12) == 0;
+    if (!titleTable && std::memcmp(header, "DVDVIDEO-VTS", 12) != 0) {
         return true;
     }
     // Where each table's sector sits in the header, and where its last-byte field sits in
@@ -161,7 +165,7 @@ bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t doma
     static const TTableField vmg[] = {{0xC4, 4}, {0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 16}, {0xD8, 4}, {0xDC, 0}};
     static const TTableField vts[] = {{0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 4},
                                       {0xD8, 4}, {0xDC, 0}, {0xE0, 4}, {0xE4, 0}};
-    for (const TTableField& table : titleSet == 0 ? std::span<const TTableField>(vmg) : std::span<const TTableField>(vts)) {
+    for (const TTableField& table : titleTable ? std::span<const TTableField>(vmg) : std::span<const TTableField>(vts)) {
         const std::uint64_t start = std::uint64_t{BigEndian32(header + table.Sector)} * DVD_VIDEO_LB_LEN;
         unsigned char head[20];
         if (start == 0) {
@@ -178,7 +182,7 @@ bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t doma
         }
     }
     // The program chains: first play (a byte offset) and the menus (VMG); titles and menus (VTS).
-    if (titleSet == 0) {
+    if (titleTable) {
         const std::uint32_t firstPlay = BigEndian32(header + 0x84);
         const std::uint32_t menus = BigEndian32(header + 0xC8);
         return (firstPlay == 0 || ProgramChainInside(ifo, firstPlay)) &&

@@ -42,6 +42,7 @@ struct TDamage {
     const char* File; // "VIDEO_TS" or "VTS_01_0"
     void (*Apply)(TBytes& ifo);
     bool WholeDiscRefused; // else only the titles of the damaged title set
+    const char* Source = nullptr; // the file the damaged bytes start from; nullptr: File
 };
 
 // A program chain's command table made longer than the file.
@@ -72,6 +73,10 @@ const TDamage kDamages[] = {
          OverlongCommands(ifo, pgcit + Get32(ifo, pgcit + 8 + 4));
      },
      false},
+    // A title set's file that is the title table's file, down to its identifier, with a title
+    // table shorter than its head: libdvdread reads a file as whatever its identifier says.
+    {"TitleSetFileThatIsATitleTable", "VTS_01_0", [](TBytes& ifo) { Put32(ifo, Get32(ifo, 0xC4) * 2048 + 4, 3); },
+     false, "VIDEO_TS"},
 };
 
 void PrintTo(const TDamage& d, std::ostream* os) { *os << d.Name; }
@@ -94,7 +99,7 @@ TEST_P(DvdDamagedIfoTest, IsRefusedWithAClearError)
     const TDamage& damage = GetParam();
     const fs::path disc = temp_ / "DVD";
     fs::copy(vektest::SharedTestDvd().Folder, disc, fs::copy_options::recursive);
-    const fs::path ifoPath = disc / "VIDEO_TS" / (std::string(damage.File) + ".IFO");
+    const fs::path ifoPath = disc / "VIDEO_TS" / (std::string(damage.Source ? damage.Source : damage.File) + ".IFO");
     std::ifstream in(ifoPath, std::ios::binary);
     TBytes ifo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
