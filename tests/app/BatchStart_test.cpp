@@ -1,8 +1,12 @@
 // The file-row and title starts, the parameter panel's writes and the batch's frame hook.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/BatchFrameHook.h"
@@ -17,6 +21,7 @@
 #include "engine/runtime/FFmpegLoader.h"
 #include "platform/ConvertError.h"
 #include "platform/ProgramFolder.h"
+#include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/MediaFixture.h"
 
 namespace vek {
@@ -237,6 +242,40 @@ TEST_F(FileRowStartTest, CheckedRowsBecomeTasksInRowOrder)
     converter_.StartTask(0);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "out" / "a_(new).mp3"));
     EXPECT_TRUE(std::filesystem::exists(dir_ / "out" / "c_(new).mp3"));
+}
+
+// Two sources of one name converted at the same time, into a folder that already holds the
+// first name: the file there is never touched, and each task writes a file of its own.
+TEST_F(FileRowStartTest, SameNamedSourcesOnTwoThreadsNeverOverwrite)
+{
+    std::filesystem::create_directories(dir_ / "a");
+    std::filesystem::create_directories(dir_ / "b");
+    std::filesystem::create_directories(dir_ / "out");
+    const std::filesystem::path existing = dir_ / "out" / "clip_(new).mp3";
+    {
+        std::ofstream(existing, std::ios::binary) << "the user's own file";
+    }
+    std::vector<TBatchRow> rows(2);
+    rows[0].Caption = Clip("a/clip.wav");
+    rows[1].Caption = Clip("b/clip.wav");
+    TNoWarning warning;
+    const TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    ASSERT_EQ(start.OutputNames.size(), 2u);
+    EXPECT_NE(start.OutputNames[0], start.OutputNames[1]);
+    converter_.StartTask(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!converter_.AllDone() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(converter_.AllDone());
+    std::ifstream in(existing, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "the user's own file");
+    for (const std::string& name : start.OutputNames) {
+        EXPECT_NE(name, existing.string());
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(name);
+        ASSERT_NE(probe.First("audio"), nullptr) << name;
+        EXPECT_EQ(probe.First("audio")->CodecName, "mp3") << name;
+    }
 }
 
 TEST_F(FileRowStartTest, NoCheckedRowLeavesTheTasksAlone)
