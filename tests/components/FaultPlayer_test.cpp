@@ -7,15 +7,6 @@
 namespace vektest {
 namespace {
 
-int ThreadCount()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++n;
-    }
-    return n;
-}
-
 class FaultPlayerTest : public PlayerTest {};
 
 TEST_F(FaultPlayerTest, HundredOpensAndClosesLeaveNoThread)
@@ -34,8 +25,10 @@ TEST_F(FaultPlayerTest, HundredOpensAndClosesLeaveNoThread)
         if (i % 7 == 3) {
             player.Close(true); // a close without waiting, then one that waits
         }
-        ASSERT_EQ(ThreadCount(), threads) << "after close " << i + 1;
+        ASSERT_LE(ThreadCount(threads), threads) << "after close " << i + 1;
     }
+    // The last stop report may still be on its way to this thread.
+    WaitUntil([&] { return recorder.CountOf(vek::psStop) >= 100; }, 5000);
     EXPECT_EQ(recorder.CountOf(vek::psStop), 100);
 }
 
@@ -50,7 +43,7 @@ TEST_F(FaultPlayerTest, HundredPlayersMadeOpenedAndDestroyed)
             ASSERT_TRUE(player.Open(clip.string(), &surface, i % 2 == 1)) << player.LastErrMsg();
             Play(i % 4 * 10);
         } // destroyed while open
-        ASSERT_EQ(ThreadCount(), threads) << "after player " << i + 1;
+        ASSERT_LE(ThreadCount(threads), threads) << "after player " << i + 1;
     }
 }
 

@@ -15,15 +15,6 @@ using vek::TVADareva;
 
 class PlayerLifecycleTest : public PlayerTest {};
 
-int ThreadCount()
-{
-    int n = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++n;
-    }
-    return n;
-}
-
 struct TOpenFailure {
     const char* Name;
     const char* File;
@@ -63,7 +54,7 @@ TEST_P(PlayerOpenFailureTest, FailsWithAClearReasonAndLeavesNothingOpen)
     EXPECT_TRUE(player.PausedOrClosed());
     EXPECT_EQ(player.PlayState(), vek::psStop);
     EXPECT_EQ(player.Screen(), nullptr);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_LE(ThreadCount(threads), threads);
     EXPECT_EQ(surface.Count(), 0);
     // The operations of an open file do nothing now.
     player.Pause();
@@ -158,7 +149,7 @@ TEST_F(PlayerLifecycleTest, DestroyingAPlayingPlayerStopsEverything)
         ASSERT_TRUE(player.Open(Clip("short.mp4", AudioVideo(1.0)).string(), &surface, false));
         Play(100);
     }
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_LE(ThreadCount(threads), threads);
 }
 
 TEST_F(PlayerLifecycleTest, TwentyOpensAndClosesLeaveNoThread)
@@ -173,7 +164,7 @@ TEST_F(PlayerLifecycleTest, TwentyOpensAndClosesLeaveNoThread)
         ASSERT_TRUE(player.Open(clip.string(), &surface, i % 2 == 1)) << player.LastErrMsg();
         Play(i % 4 == 0 ? 50 : 0);
         player.Close(true);
-        ASSERT_EQ(ThreadCount(), threads) << "after close " << i + 1;
+        ASSERT_LE(ThreadCount(threads), threads) << "after close " << i + 1;
     }
     EXPECT_EQ(recorder.CountOf(vek::psStop), 20);
 }

@@ -26,6 +26,24 @@
 
 namespace vektest {
 
+// The threads of this process. A joined thread leaves /proc/self/task a moment after the
+// join returns, so a count after closing waits (up to 2 s) until it is down to atMost; a
+// thread that was left running never goes away and still shows.
+inline int ThreadCount(int atMost = -1)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            ++n;
+        }
+        if (atMost < 0 || n <= atMost || std::chrono::steady_clock::now() > deadline) {
+            return n;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Keeps a copy of the last picture it was handed, as a widget would for repainting.
 class TMemoryDisplaySurface : public vek::TDisplaySurface {
 public:
