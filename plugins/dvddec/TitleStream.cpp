@@ -41,6 +41,19 @@ int ChooseSubtitle(const TDVDTitleInfo& info, int requested, int title)
     throw TDvdError(-EINVAL, Format("Title %d has no subtitle stream 0x%02X", title, requested));
 }
 
+// Offset of the first selected packet stamped at or after pts in a pack, or -1.
+int FirstPacketFrom(const std::uint8_t* pack, const TStreamSelection& selection, std::int64_t pts)
+{
+    TChosenPacket packets[MaxChosenPackets];
+    const int n = ChosenPackets(pack, selection, packets, MaxChosenPackets);
+    for (int i = 0; i < n; ++i) {
+        if (packets[i].Pts >= pts) {
+            return packets[i].Offset;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
@@ -148,40 +161,38 @@ void TTitleStream::FindLeadIn()
 // start, with everything else in them padded. Decided once here, as the lead-in is.
 void TTitleStream::FindLeadOut(const TCellSpan& next)
 {
-    if (next.FirstSector != cells_.back().LastSector + 1 || !ReadRaw(next.FirstSector, 1)) {
-        chunkSectors_ = 0;
+    if (next.FirstSector != cells_.back().LastSector + 1) {
         return;
     }
-    const std::int64_t end = VobuStartPts(chunk_.data());
     constexpr std::uint32_t MaxScanSectors = 1024;
     const std::uint32_t limit = std::min(next.SectorCount(), MaxScanSectors);
     const TStreamSelection sound{selection_.AudioID, 0};
-    for (std::uint32_t s = 0; end >= 0 && s < limit;) {
+    std::int64_t end = -1;
+    for (std::uint32_t s = 0; s < limit; s += ChunkSectors) {
         const std::uint32_t count = std::min(ChunkSectors, limit - s);
         if (!ReadRaw(next.FirstSector + s, count)) {
-            break;
+            return;
         }
-        for (std::uint32_t k = 0; k < count; ++k) {
-            TChosenPacket packets[MaxChosenPackets];
-            const int n = ChosenPackets(chunk_.data() + static_cast<size_t>(k) * SectorSize, sound, packets,
-                                        MaxChosenPackets);
-            for (int i = 0; i < n; ++i) {
-                if (packets[i].Pts >= end) {
-                    const std::uint32_t sectors = s + k + 1;
-                    leadOutStart_ = totalSectors_;
-                    soundStop_ = (totalSectors_ + s + k) * SectorSize + static_cast<std::uint64_t>(packets[i].Offset);
-                    cellStart_.push_back(totalSectors_);
-                    cells_.push_back(TCellSpan{next.FirstSector, next.FirstSector + sectors - 1, 0.0});
-                    totalSectors_ += sectors;
-                    chunkSectors_ = 0;
-                    return;
-                }
+        if (s == 0) {
+            end = VobuStartPts(chunk_.data()); // the next cell's start: where the range's pictures end
+            if (end < 0) {
+                return;
             }
         }
-        s += count;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const int offset = FirstPacketFrom(chunk_.data() + static_cast<size_t>(k) * SectorSize, sound, end);
+            if (offset >= 0) {
+                const std::uint32_t sectors = s + k + 1;
+                leadOutStart_ = totalSectors_;
+                soundStop_ = (totalSectors_ + s + k) * SectorSize + static_cast<std::uint64_t>(offset);
+                cellStart_.push_back(totalSectors_);
+                cells_.push_back(TCellSpan{next.FirstSector, next.FirstSector + sectors - 1, 0.0});
+                totalSectors_ += sectors;
+                return;
+            }
+        }
     }
     // No sound of the next cell's own time within reach: the range ends with its cells.
-    chunkSectors_ = 0;
 }
 
 void TTitleStream::KeepLeadOutSound(std::uint8_t* pack, std::uint64_t sector) const
@@ -199,7 +210,7 @@ void TTitleStream::KeepLeadOutSound(std::uint8_t* pack, std::uint64_t sector) co
 
 bool TTitleStream::ReadRaw(std::uint32_t discSector, std::uint32_t count)
 {
-    chunkSectors_ = 0;
+    chunkSectors_ = 0; // the chunk no longer holds delivered sectors
     return DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, chunk_.data()) == static_cast<ssize_t>(count);
 }
 

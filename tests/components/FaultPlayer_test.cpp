@@ -1,6 +1,5 @@
 // The player opened and closed a hundred times, on one player and on players made and
 // destroyed each time, at every point of playback: no thread, no hang, no stray event.
-#include <filesystem>
 
 #include "tests/components/PlayerTestSupport.h"
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
 #include "tests/engine/EngineTestSupport.h"
