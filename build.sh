@@ -36,7 +36,10 @@ build() {
   local san="${VEK_SANITIZE:-}"
   [ -n "$san" ] && dir="build-${san//,/-}"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -DVEK_SANITIZE="$san" >/dev/null
+    local launcher=()
+    # ccache, when the machine has it, makes rebuilds in other trees cheap.
+    command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    cmake -S . -B "$dir" -G Ninja -DVEK_SANITIZE="$san" "${launcher[@]}" >/dev/null
   fi
   cmake --build "$dir" -j "$(nproc)"
   builddir=$top/$dir

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
 #include "tests/fixtures/MediaFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "cli/CliSettings.h"
 
-#include "app/ProfileParamWriter.h"
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/ProfileParamWriter.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "platform/ConvertError.h"
 
 namespace vek {

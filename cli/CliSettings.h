@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/FrameSizeQuestion.h"
-#include "app/GlobalUnit.h"
-#include "app/OutputName.h"
+#include "app/core/FrameSizeQuestion.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/OutputName.h"
 
 namespace vek {
 

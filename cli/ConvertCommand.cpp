@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FileRowStart.h"
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/FileRowStart.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/GlobalUnit.h"
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/CliSettings.h"
 #include "components/ConverterComponent.h"
-#include "engine/runtime/FFLogger.h"
+#include "media/FFLogger.h"
 #include "platform/ProgramFolder.h"
 
 namespace vek {

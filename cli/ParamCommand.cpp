@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ProfileParamWriter.h"
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/ProfileParamWriter.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "platform/ConvertError.h"

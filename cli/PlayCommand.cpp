@@ -6,9 +6,9 @@
 
 #include "cli/SdlWindowSurface.h"
 #include "components/DVDPlugIn.h"
-#include "components/player/Player.h"
+#include "components/player/CustomPlayer.h"
 #include "components/player/SDLAudioSession.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 #include "platform/ProgramFolder.h"
 
 namespace vek {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "components/AVProbe.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegLoader.h"
 
 namespace vek {
 

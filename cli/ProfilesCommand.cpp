@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "platform/IniDocument.h"

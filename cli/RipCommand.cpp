@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TitleStart.h"
+#include "app/core/TitleStart.h"
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"

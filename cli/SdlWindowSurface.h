@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "components/player/DisplaySurface.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -11,7 +11,7 @@
 
 #include "components/ConverterComponent.h"
 #include "engine/OptionValues.h"
-#include "engine/runtime/FFUtils.h"
+#include "media/FFUtils.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace vek {

@@ -10,8 +10,8 @@
 #include "cli/RipCommand.h"
 #include "cli/TitlesCommand.h"
 #include "cli/TranscodeCommand.h"
-#include "engine/runtime/FFmpegApi.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegApi.h"
+#include "media/FFmpegLoader.h"
 #include "platform/VersionInfo.h"
 
 namespace {

@@ -8,13 +8,13 @@
 
 #include "components/ContainerFields.h"
 #include "components/FormatInfoText.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/FFmpegApi.h"
-#include "engine/runtime/FFmpegLoader.h"
-#include "engine/runtime/LibraryFileName.h"
-#include "engine/runtime/LibraryFileOpener.h"
-#include "engine/runtime/LogLevel.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
+#include "media/FFmpegApi.h"
+#include "media/FFmpegLoader.h"
+#include "media/LibraryFileName.h"
+#include "media/LibraryFileOpener.h"
+#include "media/LogLevel.h"
 
 namespace vek {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "components/AVProbeRecords.h"
-#include "engine/runtime/FFBaseComponent.h"
+#include "media/FFBaseComponent.h"
 
 struct AVFormatContext;
 struct AVStream;

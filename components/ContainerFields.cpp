@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFUtils.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

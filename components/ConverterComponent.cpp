@@ -5,7 +5,7 @@
 
 #include "components/OptionText.h"
 #include "engine/ConvertThread.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegLoader.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/ProgramFolder.h"
 

@@ -17,9 +17,9 @@
 #include "components/AVProbe.h"
 #include "components/ConverterEvents.h"
 #include "components/ConverterOptions.h"
-#include "components/ConverterTask.h"
+#include "components/FFmpeg.h"
 #include "components/NotificationThreads.h"
-#include "engine/runtime/FFBaseComponent.h"
+#include "media/FFBaseComponent.h"
 
 namespace vek {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/runtime/FFLogger.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

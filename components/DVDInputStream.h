@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/runtime/LibraryFileOpener.h"
+#include "media/LibraryFileOpener.h"
 #include "platform/DynamicLibrary.h"
 #include "plugins/dvddec/dvddec.h"
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "components/DVDInputStream.h"
-#include "engine/runtime/AssertionFailure.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "media/AssertionFailure.h"
+#include "media/LibraryFileOpener.h"
 #include "platform/DynamicLibrary.h"
 
 namespace vek {

@@ -11,9 +11,9 @@
 #include "components/CodecTimeBase.h"
 #include "components/ContainerFields.h"
 #include "components/MetadataKeyNames.h"
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/FFmpegApi.h"
-#include "engine/runtime/UnixTime.h"
+#include "media/FFUtils.h"
+#include "media/FFmpegApi.h"
+#include "media/UnixTime.h"
 #include "platform/LocalTime.h"
 
 namespace vek {

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 
 namespace vek {
 

@@ -1,5 +1,5 @@
 #include "engine/CodecAliases.h"
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 
 namespace vek {
 

@@ -4,7 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 
 namespace vek {
 

@@ -2,9 +2,9 @@
 #include <system_error>
 
 #include "engine/ConvertThread.h"
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFmpegLoader.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFmpegLoader.h"
+#include "media/LibraryFileOpener.h"
 
 namespace vek {
 

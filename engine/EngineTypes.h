@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/CodecOptionTranslation.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <new>
 
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegApi.h"
 #include "platform/DynamicLibrary.h"
 
 namespace vek {

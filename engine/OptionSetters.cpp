@@ -1,6 +1,6 @@
 #include "engine/CodecAliases.h"
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

@@ -1,8 +1,8 @@
 #include <ctime>
 #include <iterator>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 #include "platform/ProgramFolder.h"
 
 namespace vek {

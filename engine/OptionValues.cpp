@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "engine/FFmpegException.h"
-#include "engine/runtime/AssertionFailure.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/AssertionFailure.h"
+#include "media/FFmpegApi.h"
 #include "platform/ConvertError.h"
 
 namespace vek {

@@ -1,11 +1,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/LibraryFileName.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
+#include "media/LibraryFileName.h"
+#include "media/LibraryFileOpener.h"
 
 namespace vek {
 

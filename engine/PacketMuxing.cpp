@@ -1,6 +1,6 @@
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
 
 namespace vek {
 

@@ -1,5 +1,5 @@
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

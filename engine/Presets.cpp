@@ -6,8 +6,8 @@
 
 #include "engine/BuiltinPresets.h"
 #include "engine/CodecOptionTranslation.h"
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
 
 namespace vek {
 

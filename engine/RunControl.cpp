@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "engine/ConvertThread.h"
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 #include "platform/MainThreadDispatcher.h"
 
 namespace vek {

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/DoubleToRational.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/DoubleToRational.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/CodecLock.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/ReadWholeFile.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/CodecLock.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
+#include "media/ReadWholeFile.h"
 
 namespace vek {
 

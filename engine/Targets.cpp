@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/EngineTypes.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -1,7 +1,7 @@
 #include <sstream>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFUtils.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFUtils.h"
 
 namespace vek {
 

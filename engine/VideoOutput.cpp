@@ -1,10 +1,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/AssertionFailure.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFUtils.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/AssertionFailure.h"
+#include "media/FFLogger.h"
+#include "media/FFUtils.h"
 
 namespace vek {
 

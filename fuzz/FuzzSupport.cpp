@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
+#include "media/LibraryFileOpener.h"
 
 namespace vekfuzz {
 

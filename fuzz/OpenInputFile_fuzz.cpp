@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 #include "engine/FFmpegException.h"
 #include "fuzz/FuzzSupport.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 #include "engine/FFmpegException.h"
-#include "engine/runtime/AssertionFailure.h"
-#include "engine/runtime/FFLogger.h"
+#include "media/AssertionFailure.h"
+#include "media/FFLogger.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ConvertError.h"
 

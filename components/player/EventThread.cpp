@@ -1,6 +1,6 @@
 #include "components/player/EventThread.h"
 
-#include "components/player/Player.h"
+#include "components/player/CustomPlayer.h"
 
 namespace vek {
 
@@ -23,7 +23,7 @@ void TEventThread::Terminate()
 void TEventThread::Execute()
 {
     while (!terminated_) {
-        TPlayerEvent event;
+        TPlayerReport event;
         if (!queue_.Take(event)) {
             queue_.WaitNotEmpty(100);
             continue;

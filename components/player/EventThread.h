@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "components/player/PlayerEventQueue.h"
+#include "components/player/PlayerReportQueue.h"
 
 namespace vek {
 
@@ -21,7 +21,7 @@ public:
 
     // Reports may be queued before the thread starts.
     void Start();
-    TPlayerEventQueue& Queue() { return queue_; }
+    TPlayerReportQueue& Queue() { return queue_; }
     bool Started() const { return thread_.joinable(); }
     bool Done() const { return done_; }
     void Terminate();
@@ -30,7 +30,7 @@ private:
     void Execute();
 
     TCustomPlayer& player_;
-    TPlayerEventQueue queue_;
+    TPlayerReportQueue queue_;
     std::thread thread_;
     std::atomic<bool> done_{false};
     std::atomic<bool> terminated_{false};

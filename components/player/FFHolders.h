@@ -2,7 +2,7 @@
 // Owners for what the playback engine allocates from the media libraries.
 #include <memory>
 
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/runtime/BitmapConverter.h"
+#include "media/BitmapConverter.h"
 
 namespace vek {
 

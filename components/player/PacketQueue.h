@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "components/player/Ring.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

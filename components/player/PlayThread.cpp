@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "components/player/PlaybackEngine.h"
-#include "components/player/Player.h"
+#include "components/player/CustomPlayer.h"
 #include "components/player/SDLAudioSession.h"
-#include "engine/runtime/FFLogger.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 
@@ -38,7 +38,7 @@ void TPlayThread::Execute()
 void TPlayThread::EventLoop()
 {
     for (;;) {
-        const TPlayEvent event = player_.playEvents_.Wait();
+        const TPlayLoopEvent event = player_.playEvents_.Wait();
         std::lock_guard lock(player_.playerLock_);
         const std::shared_ptr<TPlaybackEngine> playback = player_.Playback();
         if (!playback) {

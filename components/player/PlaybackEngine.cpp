@@ -8,8 +8,8 @@
 
 #include "components/player/WaitPumping.h"
 #include "components/player/WaveformDisplay.h"
-#include "engine/runtime/BitmapConverter.h"
-#include "engine/runtime/FFLogger.h"
+#include "media/BitmapConverter.h"
+#include "media/FFLogger.h"
 #include "platform/ManualResetEvent.h"
 
 namespace vek {

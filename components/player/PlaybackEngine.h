@@ -16,7 +16,7 @@
 #include "components/player/PictureQueue.h"
 #include "components/player/PlaybackHost.h"
 #include "components/player/SubpictureQueue.h"
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "components/player/PlayEventQueue.h"
+#include "components/player/PlayLoopQueue.h"
 #include "components/player/PlayerTypes.h"
 
 struct AVFormatContext;
@@ -26,7 +26,7 @@ public:
     virtual void SetState(TPlayState state) = 0;
     // After each displayed picture (and each refresh without video).
     virtual void ReportPosition(TPlaybackEngine& engine) = 0;
-    virtual void PostPlayEvent(const TPlayEvent& event) = 0;
+    virtual void PostPlayEvent(const TPlayLoopEvent& event) = 0;
 
     // Video thread: edit a picture that is about to be queued; overlay holds it already and
     // receives the edited picture. pts: µs from the file start.

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "components/player/Player.h"
+#include "components/player/CustomPlayer.h"
 
 namespace vek {
 
@@ -10,7 +10,7 @@ TObject* TPlayerHost::LogSender() { return &player_; }
 void TPlayerHost::SetLastErrMsg(const std::string& text) { player_.lastErrMsg_ = text; }
 void TPlayerHost::SetState(TPlayState state) { player_.SetState(state); }
 void TPlayerHost::ReportPosition(TPlaybackEngine& engine) { player_.ReportPosition(engine); }
-void TPlayerHost::PostPlayEvent(const TPlayEvent& event) { player_.playEvents_.Post(event); }
+void TPlayerHost::PostPlayEvent(const TPlayLoopEvent& event) { player_.playEvents_.Post(event); }
 bool TPlayerHost::HookActive() { return player_.Hook && player_.OnHook; }
 
 void TPlayerHost::HookPicture(const AVFrame& picture, std::int64_t pts, TOverlay& overlay)

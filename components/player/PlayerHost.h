@@ -14,7 +14,7 @@ public:
     void SetLastErrMsg(const std::string& text) override;
     void SetState(TPlayState state) override;
     void ReportPosition(TPlaybackEngine& engine) override;
-    void PostPlayEvent(const TPlayEvent& event) override;
+    void PostPlayEvent(const TPlayLoopEvent& event) override;
     bool HookActive() override;
     void HookPicture(const AVFrame& picture, std::int64_t pts, TOverlay& overlay) override;
     TEvent& SeekDone() override;

@@ -7,9 +7,9 @@
 
 #include "components/player/Overlay.h"
 #include "components/player/PlaybackEngine.h"
-#include "components/player/Player.h"
-#include "engine/runtime/BitmapConverter.h"
-#include "engine/runtime/FFLogger.h"
+#include "components/player/CustomPlayer.h"
+#include "media/BitmapConverter.h"
+#include "media/FFLogger.h"
 
 namespace vek {
 

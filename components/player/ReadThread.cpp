@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "components/player/PlaybackEngine.h"
-#include "engine/runtime/CodecLock.h"
-#include "engine/runtime/FFUtils.h"
-#include "engine/runtime/LibraryFileName.h"
-#include "engine/runtime/LibraryFileOpener.h"
-#include "engine/runtime/LogLevel.h"
+#include "media/CodecLock.h"
+#include "media/FFUtils.h"
+#include "media/LibraryFileName.h"
+#include "media/LibraryFileOpener.h"
+#include "media/LogLevel.h"
 #include "platform/ManualResetEvent.h"
 
 namespace vek {

@@ -1,6 +1,6 @@
 #include "components/player/SDLAudioSession.h"
 
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

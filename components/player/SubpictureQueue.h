@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/runtime/FFmpegApi.h"
+#include "media/FFmpegApi.h"
 
 namespace vek {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "components/player/PlaybackEngine.h"
-#include "engine/runtime/LogLevel.h"
+#include "media/LogLevel.h"
 #include "platform/ManualResetEvent.h"
 
 namespace vek {

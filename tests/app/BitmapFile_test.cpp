@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialogs/BitmapFile.h"
+#include "app/core/picture/BitmapFile.h"
 #include "tests/app/PictureTestSupport.h"
 #include "tests/fixtures/TempDir.h"
 

@@ -1,11 +1,11 @@
 // The delivered format file, checked profile by profile against the catalogue, the
 // settings dialog's item rules and the media libraries the program loads.
-#include "app/GlobalUnit.h"
-#include "app/dialogs/ProfileCatalogue.h"
-#include "app/dialogs/SettingsItemMaps.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
+#include "app/core/catalogue/SettingsItemMaps.h"
 #include "engine/CodecAliases.h"
-#include "engine/runtime/FFmpegApi.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegApi.h"
+#include "media/FFmpegLoader.h"
 #include "platform/ConvertError.h"
 #include "platform/IniDocument.h"
 #include "platform/ProgramFolder.h"

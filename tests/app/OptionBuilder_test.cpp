@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/GlobalUnit.h"
-#include "app/OptionBuilder.h"
-#include "app/ProfileParams.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/OptionBuilder.h"
+#include "app/core/ProfileParams.h"
 #include "components/AVProbe.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegLoader.h"
 #include "platform/ConvertError.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/MediaFixture.h"

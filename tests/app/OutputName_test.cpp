@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppSettings.h"
-#include "app/OutputName.h"
+#include "app/core/AppSettings.h"
+#include "app/core/OutputName.h"
 #include "tests/fixtures/TempDir.h"
 
 using namespace vek;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/dialogs/ExposureCurve.h"
-#include "app/dialogs/ImageBlend.h"
-#include "app/dialogs/PictureAdjust.h"
+#include "app/core/picture/ExposureCurve.h"
+#include "app/core/picture/ImageBlend.h"
+#include "app/core/picture/PictureAdjust.h"
 #include "tests/app/PictureTestSupport.h"
 
 using namespace vek;

@@ -1,4 +1,4 @@
-#include "app/dialogs/ProfileCatalogue.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 
 #include "tests/fixtures/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/SettingsItemMaps.h"
+#include "app/core/catalogue/SettingsItemMaps.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/dialogs/BitmapFile.h"
-#include "app/dialogs/WatermarkChain.h"
+#include "app/core/picture/BitmapFile.h"
+#include "app/core/picture/WatermarkChain.h"
 #include "tests/app/PictureTestSupport.h"
 #include "tests/fixtures/TempDir.h"
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/FilesRecord.h"
-#include "app/dialogs/BitmapFile.h"
-#include "app/dialogs/ExposureCurve.h"
-#include "app/dialogs/ImageBlend.h"
-#include "app/dialogs/PictureAdjust.h"
-#include "app/dialogs/WatermarkChain.h"
+#include "app/core/LvFilesRecord.h"
+#include "app/core/picture/BitmapFile.h"
+#include "app/core/picture/ExposureCurve.h"
+#include "app/core/picture/ImageBlend.h"
+#include "app/core/picture/PictureAdjust.h"
+#include "app/core/picture/WatermarkChain.h"
 #include "tests/app/PictureTestSupport.h"
 #include "tests/fixtures/TempDir.h"
 

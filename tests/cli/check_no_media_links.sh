@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's binaries (everything in bin/ and bin/LibAV/ but the test and benchmark
-# programs) must bind the media libraries and SDL at run time, never link them.
+# programs) must bind the media libraries and SDL at run time, never link them; the command
+# line vekrip never links Qt.
 set -u
 dir=$1
 status=0
@@ -19,5 +20,9 @@ for bin in "$dir"/* "$dir"/LibAV/*; do
     echo "$bin: no media library linked"
   fi
 done
+if ldd "$dir/vekrip" | grep -q 'libQt'; then
+  echo "$dir/vekrip links Qt"
+  status=1
+fi
 [ $checked -gt 0 ] || { echo "no program binary found in $dir"; exit 1; }
 exit $status

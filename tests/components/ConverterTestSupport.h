@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "components/ConverterComponent.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
 #include "platform/MainThreadDispatcher.h"
 #include "tests/fixtures/MediaFixture.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "components/DVDPlugIn.h"
-#include "engine/runtime/AssertionFailure.h"
-#include "engine/runtime/FFmpegApi.h"
-#include "engine/runtime/FFmpegLoader.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "media/AssertionFailure.h"
+#include "media/FFmpegApi.h"
+#include "media/FFmpegLoader.h"
+#include "media/LibraryFileOpener.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/TempDir.h"

@@ -10,18 +10,18 @@
 
 #include "components/player/Overlay.h"
 #include "components/player/PacketQueue.h"
-#include "components/player/PlayerEventQueue.h"
+#include "components/player/PlayerReportQueue.h"
 #include "components/player/SubtitleBlend.h"
 #include "components/player/WaveformDisplay.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegLoader.h"
 
 namespace vek {
 namespace {
 
-std::vector<TPlayerEvent> Drain(TPlayerEventQueue& queue)
+std::vector<TPlayerReport> Drain(TPlayerReportQueue& queue)
 {
-    std::vector<TPlayerEvent> events;
-    TPlayerEvent e;
+    std::vector<TPlayerReport> events;
+    TPlayerReport e;
     while (queue.Take(e)) {
         events.push_back(e);
     }
@@ -30,7 +30,7 @@ std::vector<TPlayerEvent> Drain(TPlayerEventQueue& queue)
 
 TEST(PlayerEventQueueTest, ANewerReportReplacesAnUndeliveredOneOfItsKind)
 {
-    TPlayerEventQueue queue;
+    TPlayerReportQueue queue;
     queue.Post({pkPosition, psPlay, 1000});
     queue.Post({pkPosition, psPlay, 2000});
     queue.Post({pkState, psPause, 0});
@@ -47,11 +47,11 @@ TEST(PlayerEventQueueTest, ANewerReportReplacesAnUndeliveredOneOfItsKind)
 
 TEST(PlayerEventQueueTest, WhenFullTheOldestGoes)
 {
-    TPlayerEventQueue queue;
+    TPlayerReportQueue queue;
     for (int i = 0; i < 12; ++i) {
         queue.Post({i % 2 ? pkState : pkPosition, psPlay, i});
     }
-    EXPECT_EQ(queue.Count(), TPlayerEventQueue::Slots - 1);
+    EXPECT_EQ(queue.Count(), TPlayerReportQueue::Slots - 1);
     const auto events = Drain(queue);
     ASSERT_EQ(events.size(), 9u);
     EXPECT_EQ(events.front().Position, 3);
@@ -60,7 +60,7 @@ TEST(PlayerEventQueueTest, WhenFullTheOldestGoes)
 
 TEST(PlayerEventQueueTest, WaitingEndsWithAnEntryOrAWake)
 {
-    TPlayerEventQueue queue;
+    TPlayerReportQueue queue;
     EXPECT_FALSE(queue.WaitNotEmpty(10));
     auto poster = std::async(std::launch::async, [&] { queue.Post({pkQuit, psStop, 0}); });
     EXPECT_TRUE(queue.WaitNotEmpty(5000));

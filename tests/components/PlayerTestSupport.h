@@ -17,9 +17,9 @@
 
 #include "components/player/DisplaySurface.h"
 #include "components/player/PlaybackEngine.h"
-#include "components/player/Player.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "components/player/CustomPlayer.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
 #include "platform/MainThreadDispatcher.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/fixtures/VideoPattern.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "components/AVProbe.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
 #include "tests/fixtures/LibAv.h"
 #include "tests/fixtures/MediaFixture.h"
 

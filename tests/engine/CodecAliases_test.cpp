@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CodecAliases.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "media/FFmpegLoader.h"
 #include "tests/fixtures/LibAv.h"
 
 using namespace vek;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/FFLogger.h"
-#include "engine/runtime/FFmpegLoader.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/FFLogger.h"
+#include "media/FFmpegLoader.h"
 
 namespace vektest {
 

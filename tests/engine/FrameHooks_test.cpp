@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 #include "engine/FrameHooks.h"
 #include "engine/Previewer.h"
 #include "platform/DynamicLibrary.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/AssertionFailure.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/AssertionFailure.h"
 #include "platform/ConvertError.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/BuiltinPresets.h"
 #include "engine/CodecOptionTranslation.h"
-#include "engine/FFmpegEngine.h"
+#include "engine/CustomFFmpeg.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/LibAv.h"
 #include "tests/fixtures/TempDir.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/FFmpegEngine.h"
-#include "engine/runtime/LibraryFileOpener.h"
+#include "engine/CustomFFmpeg.h"
+#include "media/LibraryFileOpener.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/MediaFixture.h"
 

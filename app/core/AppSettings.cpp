@@ -1,0 +1,128 @@
+#include "app/core/AppSettings.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace vek {
+
+namespace {
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return home;
+    }
+    std::vector<char> buffer(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found);
+    if (error == 0 && found && found->pw_dir && *found->pw_dir) {
+        return found->pw_dir;
+    }
+    return "/tmp";
+}
+
+} // namespace
+
+std::string DefaultOutputFolder()
+{
+    std::string home = HomeFolder();
+    if (home.back() != '/') {
+        home += '/';
+    }
+    return home + "mivora";
+}
+
+int TAppSettings::ReadInt(const char* key, int defaultValue) const
+{
+    return ini_.ReadInteger(SettingsKey::Section, key, defaultValue);
+}
+
+void TAppSettings::WriteInt(const char* key, int value) { ini_.WriteInteger(SettingsKey::Section, key, value); }
+
+std::string TAppSettings::OutPutDir() const
+{
+    return ini_.ReadString(SettingsKey::Section, SettingsKey::OutPutDir, DefaultOutputFolder());
+}
+
+void TAppSettings::SetOutPutDir(const std::string& folder)
+{
+    ini_.WriteString(SettingsKey::Section, SettingsKey::OutPutDir, folder);
+}
+
+int TAppSettings::OutPutFormat() const { return ReadInt(SettingsKey::OutPutFormat, 0); }
+void TAppSettings::SetOutPutFormat(int index) { WriteInt(SettingsKey::OutPutFormat, index); }
+
+std::string TAppSettings::FormatCodeText() const
+{
+    return ini_.ReadString(SettingsKey::Section, SettingsKey::FormatCode, "1");
+}
+
+int TAppSettings::FormatCode() const { return ReadInt(SettingsKey::FormatCode, 1); }
+
+void TAppSettings::SetFormatCode(const std::string& code)
+{
+    ini_.WriteString(SettingsKey::Section, SettingsKey::FormatCode, code);
+}
+
+std::string TAppSettings::FormatName() const
+{
+    return ini_.ReadString(SettingsKey::Section, SettingsKey::FormatName, DefaultFormatName);
+}
+
+std::string TAppSettings::FormatBoxText() const
+{
+    return ini_.ReadString(SettingsKey::Section, SettingsKey::FormatName, DefaultFormatBoxText);
+}
+
+void TAppSettings::SetFormatName(const std::string& name)
+{
+    ini_.WriteString(SettingsKey::Section, SettingsKey::FormatName, name);
+}
+
+int TAppSettings::SkinIndex() const { return ReadInt(SettingsKey::SkinIndex, 0); }
+int TAppSettings::SkinMenuIndex() const { return ReadInt(SettingsKey::SkinIndex, 1); }
+void TAppSettings::SetSkinIndex(int index) { WriteInt(SettingsKey::SkinIndex, index); }
+
+int TAppSettings::Volume() const { return ReadInt(SettingsKey::Volume, 0); }
+void TAppSettings::SetVolume(int volume) { WriteInt(SettingsKey::Volume, volume); }
+int TAppSettings::Mute() const { return ReadInt(SettingsKey::Mute, 0); }
+void TAppSettings::SetMute(int mute) { WriteInt(SettingsKey::Mute, mute); }
+int TAppSettings::Priority() const { return ReadInt(SettingsKey::Priority, 1); }
+void TAppSettings::SetPriority(int priority) { WriteInt(SettingsKey::Priority, priority); }
+
+std::string TAppSettings::SnapOutPutDir() const
+{
+    return ini_.ReadString(SettingsKey::Section, SettingsKey::SnapOutPutDir, DefaultOutputFolder());
+}
+
+void TAppSettings::SetSnapOutPutDir(const std::string& folder)
+{
+    ini_.WriteString(SettingsKey::Section, SettingsKey::SnapOutPutDir, folder);
+}
+
+int TAppSettings::SnapFullSize() const { return ReadInt(SettingsKey::SnapFullSize, 1); }
+void TAppSettings::SetSnapFullSize(int on) { WriteInt(SettingsKey::SnapFullSize, on); }
+int TAppSettings::SnapSmallSize() const { return ReadInt(SettingsKey::SnapSmallSize, 1); }
+void TAppSettings::SetSnapSmallSize(int on) { WriteInt(SettingsKey::SnapSmallSize, on); }
+int TAppSettings::SnapBmp() const { return ReadInt(SettingsKey::SnapBmp, 1); }
+void TAppSettings::SetSnapBmp(int on) { WriteInt(SettingsKey::SnapBmp, on); }
+int TAppSettings::SnapJpg() const { return ReadInt(SettingsKey::SnapJpg, 1); }
+void TAppSettings::SetSnapJpg(int on) { WriteInt(SettingsKey::SnapJpg, on); }
+int TAppSettings::JpgCmp() const { return ReadInt(SettingsKey::JpgCmp, 30); }
+void TAppSettings::SetJpgCmp(int quality) { WriteInt(SettingsKey::JpgCmp, quality); }
+
+bool TAppSettings::CategoryCollapsed(int category) const
+{
+    return ini_.ReadBool(SettingsKey::CollapseSection, std::to_string(category), true);
+}
+
+void TAppSettings::SetCategoryCollapsed(int category, bool collapsed)
+{
+    ini_.WriteBool(SettingsKey::CollapseSection, std::to_string(category), collapsed);
+}
+
+} // namespace vek

@@ -1,0 +1,61 @@
+#pragma once
+// One row of the main list as the conversion starts see it, and what a start hands back.
+#include <string>
+#include <vector>
+
+#include "app/core/LvFilesRecord.h"
+
+namespace vek {
+
+class TAppSettings;
+class TConverterComponent;
+class TFrameSizeQuestion;
+class TGlobalObject;
+class TOutputNameReservations;
+class TOutputNameWarning;
+
+struct TBatchRow {
+    std::string Caption; // file rows: the file's path; title rows: "DVD Title N"
+    bool Checked = true;
+    TlvFilesRecord Record;
+};
+
+// What a start needs besides the rows: the converter whose tasks it fills, the edition's
+// files, and the window's (or the command line's) answers to its questions.
+struct TStartContext {
+    TConverterComponent& Converter;
+    const TGlobalObject& Global;
+    TFrameSizeQuestion& Question;
+    TOutputNameWarning& Warning;
+    TOutputNameReservations* Reservations = nullptr;
+};
+
+struct TStartResult {
+    // Converter task i converts row TaskMap[i]. Rows that got no task are left out, so the
+    // two stay aligned.
+    std::vector<int> TaskMap;
+    // The output file of each task, in task order.
+    std::vector<std::string> OutputNames;
+    // Rows that got no task: "caption: why".
+    std::vector<std::string> Errors;
+    // False when the start ended early (libraries or plug-in missing, an output that could
+    // not be set for a title); the tasks added until then stay.
+    bool Complete = true;
+};
+
+// The "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest) on the converter; any other
+// value leaves it as it is.
+void ApplyPrioritySetting(TConverterComponent& converter, int priority);
+
+// Whether any row is checked: a start without one changes nothing.
+bool AnyRowChecked(const std::vector<TBatchRow>& rows);
+
+// The chosen profile as both starts read it: its code, the output files' suffix and the zoom.
+struct TBatchProfile {
+    int Code = 0;
+    std::string Suffix;
+    std::string Zoom;
+};
+TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& global);
+
+} // namespace vek

@@ -1,0 +1,103 @@
+#include "app/core/FileRowStart.h"
+
+#include <algorithm>
+
+#include "app/core/GlobalObject.h"
+#include "app/core/OptionBuilder.h"
+#include "app/core/OutputName.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
+#include "components/ConverterComponent.h"
+
+namespace vek {
+
+void ApplyPrioritySetting(TConverterComponent& converter, int priority)
+{
+    switch (priority) {
+    case 0: converter.ThreadPriority = tpIdle; break;
+    case 1: converter.ThreadPriority = tpNormal; break;
+    case 2: converter.ThreadPriority = tpLower; break;
+    case 3: converter.ThreadPriority = tpLowest; break;
+    default: break;
+    }
+}
+
+bool AnyRowChecked(const std::vector<TBatchRow>& rows)
+{
+    return std::any_of(rows.begin(), rows.end(), [](const TBatchRow& row) { return row.Checked; });
+}
+
+TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& global)
+{
+    const TIniFile format(global.FormatIniPath());
+    TBatchProfile profile;
+    profile.Code = settings.FormatCode();
+    const std::string section = ProfileSection(profile.Code);
+    profile.Suffix = "." + format.ReadString(section, "FileExt", "mp4");
+    profile.Zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
+    return profile;
+}
+
+TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
+{
+    TStartResult result;
+    TConverterComponent& converter = context.Converter;
+    TAppSettings settings(context.Global.SettingsIniPath());
+    ApplyPrioritySetting(converter, settings.Priority());
+
+    if (!AnyRowChecked(rows)) {
+        return result;
+    }
+    converter.ClearTasks();
+
+    const TBatchProfile profile = ReadBatchProfile(settings, context.Global);
+    const int code = profile.Code;
+    const std::string& suffix = profile.Suffix;
+    const std::string& zoom = profile.Zoom;
+    TAVProbe& probe = *converter.AVProbe();
+
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        TBatchRow& row = rows[static_cast<size_t>(r)];
+        if (!row.Checked) {
+            continue;
+        }
+        TInputOptions input;
+        InitInputOptions(input);
+        input.FileName = row.Caption;
+        if (!probe.LoadFile(row.Caption)) {
+            result.Errors.push_back(row.Caption + ": " + probe.LastErrMsg());
+            continue;
+        }
+        input.FileFormat = probe.FormatName();
+        if (row.Record.TrimStart >= 0) {
+            input.StartTime = row.Record.TrimStart;
+        }
+        const std::string outputName =
+            MakeOutputName(settings, probe.GetFileName(), suffix, context.Warning, context.Reservations);
+        row.Record.ZoomMode = zoom;
+        TOutputOptions output;
+        InitOutputOptions(output);
+        output.FileName = outputName;
+        try {
+            BuildOptionsForFile(row.Record, code, output, probe, input, context.Question, context.Global);
+        } catch (...) {
+            probe.Close();
+            throw;
+        }
+        probe.Close();
+        const int task = converter.AddTask(row.Caption, &input);
+        if (task < 0) {
+            result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());
+            continue;
+        }
+        if (!converter.SetOutputFile(task, outputName, &output)) {
+            result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());
+            converter.RemoveTask(task);
+            continue;
+        }
+        result.TaskMap.push_back(r);
+        result.OutputNames.push_back(outputName);
+    }
+    return result;
+}
+
+} // namespace vek

@@ -1,0 +1,531 @@
+#include "app/core/OptionBuilder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include "app/core/GlobalObject.h"
+#include "components/AVProbe.h"
+#include "platform/ConvertError.h"
+
+namespace vek {
+
+namespace {
+
+enum class TSourceKind { File, Title };
+
+constexpr const char* AsSource = "as source";
+
+bool IsInteger(const std::string& text)
+{
+    try {
+        StrToInt(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+bool IsNumber(const std::string& text)
+{
+    try {
+        StrToFloat(text);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+// The value of a text that IsNumber accepted, in extended precision: the profile's rates
+// were computed that way ("12.2" kbit/s is 12200 bit/s, not 12199).
+long double ExtendedValue(const std::string& text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (!cLocale) {
+        return StrToFloat(text);
+    }
+    return strtold_l(text.c_str(), nullptr, cLocale);
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool SameText(const std::string& a, std::string_view b) { return Lower(a) == Lower(std::string(b)); }
+
+// Blanks and control characters at either end removed.
+std::string Trimmed(const std::string& text)
+{
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const auto first = std::find_if_not(text.begin(), text.end(), blank);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+// Truncation toward zero of a computed value; what cannot be represented gives 0 or the
+// nearest end of the range instead of undefined behaviour.
+std::int64_t Trunc(long double x)
+{
+    if (std::isnan(x)) {
+        return 0;
+    }
+    if (x >= 0x1p63L) {
+        return INT64_MAX;
+    }
+    if (x <= -0x1p63L) {
+        return INT64_MIN;
+    }
+    return static_cast<std::int64_t>(x);
+}
+
+int ClampInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
+
+// A division whose zero divisor (a malformed size such as 0x0) yields 0 rather than a
+// non-finite value; the engine rejects such sizes later.
+long double Ratio(long double a, long double b) { return b == 0 ? 0.0L : a / b; }
+
+// Toward zero, to an even integer.
+std::int64_t Even(std::int64_t x) { return x - x % 2; }
+
+std::string Join(std::int64_t a, const char* separator, std::int64_t b)
+{
+    return std::to_string(a) + separator + std::to_string(b);
+}
+
+std::string PadBlack(std::int64_t w, std::int64_t h, std::int64_t x, std::int64_t y)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "pad=%lld:%lld:%lld:%lld:black", static_cast<long long>(w),
+        static_cast<long long>(h), static_cast<long long>(x), static_cast<long long>(y));
+    return text;
+}
+
+// Step 1. True when the profile is one of the six disc targets.
+bool ApplyDiscTarget(const TProfileParams& profile, TOutputOptions& out)
+{
+    struct TDisc {
+        const char* Format;
+        int Target;
+        int Norm;
+        const char* WideSize; // the size that makes a DVD 16:9; null for VCD and SVCD
+    };
+    static const TDisc discs[] = {
+        {"ntsc-dvd", 3, 2, "720x480"},
+        {"pal-dvd", 3, 1, "720x576"},
+        {"ntsc-vcd", 1, 2, nullptr},
+        {"pal-vcd", 1, 1, nullptr},
+        {"ntsc-svcd", 2, 2, nullptr},
+        {"pal-svcd", 2, 1, nullptr},
+    };
+    for (const TDisc& disc : discs) {
+        if (SameText(profile.Format, disc.Format)) {
+            out.Target = disc.Target;
+            out.Norm = disc.Norm;
+            out.AspectRatio = disc.WideSize && profile.VideoSize == disc.WideSize ? "16:9" : "4:3";
+            return true;
+        }
+    }
+    return false;
+}
+
+// Step 2. False for an audio-only profile (no video encoder).
+bool ApplyVideoEncoder(const TProfileParams& profile, TOutputOptions& out)
+{
+    const std::string& encoder = profile.VideoEncoder;
+    if (Trimmed(encoder).empty()) {
+        return false;
+    }
+    static const char* const known[] = {"mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1",
+        "msmpeg4v2", "huffyuv", "dvvideo", "rawvideo", "h263p", "h263", "rv10", "rv20", "ljpeg", "mjpeg", "svq1",
+        "zlib", "wmv1", "wmv2", "libx264"};
+    // Other names in the profile lists ("mov", "flv", ...) leave the choice to the format.
+    if (std::any_of(std::begin(known), std::end(known), [&](const char* name) { return encoder == name; })) {
+        out.VideoCodec = encoder;
+    }
+    if (encoder == "mpeg2video") {
+        out.Target = 3; // the norm stays as it is: automatic unless a disc target set it
+    } else if (encoder == "libx264") {
+        if (SameText(profile.Format, "psp")) {
+            out.VideoPreset = "libx264-psp";
+        } else if (SameText(profile.Format, "ipod")) {
+            out.VideoPreset = "libx264-ipod";
+        } else if (SameText(profile.Format, "ps3")) {
+            out.VideoPreset = "libx264-ps3";
+        } else {
+            out.VideoPreset = "libx264-mp4";
+        }
+    }
+    return true;
+}
+
+void ApplyChannels(const std::string& channels, bool positiveOnly, TOutputOptions& out)
+{
+    if (channels != AsSource && IsInteger(channels)) {
+        const int value = StrToInt(channels);
+        if (!positiveOnly || value > 0) {
+            out.AudioChannels = value;
+        }
+    }
+}
+
+void ApplySampleRate(const std::string& rate, TOutputOptions& out)
+{
+    if (rate != AsSource && IsInteger(rate) && StrToInt(rate) > 0) {
+        out.AudioSampleRate = StrToInt(rate);
+    }
+}
+
+void ApplyAudioBitRate(const std::string& rate, TOutputOptions& out)
+{
+    if (rate != AsSource && IsNumber(rate)) {
+        const long double bits = ExtendedValue(rate) * 1000.0L;
+        if (bits > 0) {
+            out.AudioBitrate = ClampInt(Trunc(bits));
+        }
+    }
+}
+
+void ApplyVolume(const std::string& volume, TOutputOptions& out)
+{
+    if (volume != "256") {
+        out.AudioVolume = StrToInt(volume); // a malformed value ends the build
+    }
+}
+
+// Step 3.
+void ApplyAudioOnly(const TProfileParams& profile, TOutputOptions& out, TInputOptions& in)
+{
+    out.AudioCodec = profile.AudioEncoder.value_or("libfaac");
+    ApplyChannels(profile.Channel, true, out);
+    ApplySampleRate(profile.SampleRate, out);
+    ApplyAudioBitRate(profile.AudioBitRate, out);
+    ApplyVolume(profile.Volume, out);
+    in.ExtOptions = "vn=1";
+    out.DisableVideo = true;
+    out.DisableSubtitle = true;
+}
+
+// Step 10.
+void ApplyVideoProfileAudio(const TProfileParams& profile, TOutputOptions& out)
+{
+    std::string encoder = profile.AudioEncoder.value_or("");
+    if (encoder == "libamr_nb") {
+        encoder = "libopencore_amrnb";
+    }
+    out.AudioCodec = encoder;
+    if (Trimmed(encoder).empty()) {
+        out.DisableAudio = true;
+    }
+    ApplyChannels(profile.Channel, false, out);
+    ApplyVolume(profile.Volume, out);
+    ApplySampleRate(profile.SampleRate, out);
+    ApplyAudioBitRate(profile.AudioBitRate, out);
+}
+
+// Step 5.
+void ApplyRatesAndContainer(TSourceKind kind, const TProfileParams& profile, const TSourceVideo* source,
+    TOutputOptions& out)
+{
+    const std::string& rate = profile.VideoBitRate;
+    const bool integer = IsInteger(rate);
+    if (kind == TSourceKind::File && (rate == AsSource || !integer)) {
+        out.VideoBitrate = source ? source->BitRate : -1;
+    } else if (integer && StrToInt(rate) > 0) {
+        out.VideoBitrate = ClampInt(std::int64_t{StrToInt(rate)} * 1000);
+    }
+
+    const std::string& frameRate = profile.FrameRate;
+    if (frameRate != AsSource && IsNumber(frameRate) && StrToFloat(frameRate) > 0) {
+        out.FrameRate = frameRate;
+    }
+
+    static const char* const containers[] = {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob"};
+    if (std::any_of(std::begin(containers), std::end(containers),
+            [&](const char* name) { return SameText(profile.Format, name); })) {
+        out.FileFormat = profile.Format;
+    }
+}
+
+struct TSize {
+    int W;
+    int H;
+};
+
+// Step 6.
+TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
+    TFrameSizeQuestion& question)
+{
+    const std::string& text = profile.VideoSize;
+    if (text == AsSource) {
+        return {sw, sh};
+    }
+    const auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == text.size()) {
+        if (question.UseDefaultFrameSize()) {
+            return {320, 240};
+        }
+        return {sw, sh};
+    }
+    const std::string before = text.substr(0, x);
+    const std::string after = text.substr(x + 1);
+    TSize size{IsInteger(before) ? StrToInt(before) : sw, IsInteger(after) ? StrToInt(after) : sh};
+    const std::string_view h263Sizes = "704x576,352x288,176x144,160x120,128x96";
+    if (Lower(out.VideoCodec) == "h263" && h263Sizes.find(text) == std::string_view::npos) {
+        if (size.W > 352) {
+            size = {704, 576};
+        } else if (size.W > 176) {
+            size = {352, 288};
+        }
+    }
+    return size;
+}
+
+// The letterbox pads. r1 and r2 are doubles; the divisions by them run in extended
+// precision, as the stored profiles were computed.
+struct TPads {
+    double R1;
+    double R2;
+    std::int64_t Px;
+    std::int64_t Py;
+};
+
+TPads Pads(int sw, int sh, int w, int h)
+{
+    TPads p{};
+    p.R1 = static_cast<double>(Ratio(sw, w));
+    p.R2 = static_cast<double>(Ratio(sh, h));
+    p.Py = 2 * ((h - 2 * (Trunc(Ratio(sh, p.R1)) / 2)) / 4);
+    p.Px = 2 * ((w - 2 * (Trunc(Ratio(sw, p.R2)) / 2)) / 4);
+    return p;
+}
+
+// The ratio rule of the letterbox: only the pad of the longer side's axis is kept.
+void KeepRatioPad(TPads& p)
+{
+    if (p.R1 > p.R2) {
+        p.Px = 0;
+    } else if (p.R1 < p.R2) {
+        p.Py = 0;
+    } else {
+        p.Px = p.Py = 0;
+    }
+}
+
+std::string CropFilter(const TlvFilesRecord& row, int sw, int sh)
+{
+    return "crop=" + std::to_string(row.CropLeft) + ":" + std::to_string(row.CropTop) + ":" +
+        std::to_string(std::int64_t{sw} - row.CropLeft - row.CropRight) + ":" +
+        std::to_string(std::int64_t{sh} - row.CropTop - row.CropBottom);
+}
+
+bool HasCrop(const TlvFilesRecord& row)
+{
+    return row.CropTop > 0 || row.CropBottom > 0 || row.CropLeft > 0 || row.CropRight > 0;
+}
+
+// Pan and scan to 4:3, in extended precision throughout.
+void PanAndScan(const TlvFilesRecord& row, int sw, int sh, TOutputOptions& out)
+{
+    const long double k = 4.0L / 3.0L;
+    const long double width = static_cast<long double>(sw) - row.CropLeft - row.CropRight;
+    const long double height = static_cast<long double>(sh) - row.CropTop - row.CropBottom;
+    if (height == 0) {
+        return; // no picture height left: no ratio to correct
+    }
+    const long double q = width / height;
+    if (q > k) {
+        const long double a = static_cast<long double>(sw) - out.CropLeft - out.CropRight;
+        const long double b = static_cast<long double>(sh) - out.CropTop - out.CropBottom;
+        if (b != 0) {
+            const std::int64_t v = Trunc((a / b - k) * a);
+            const int m = ClampInt(Even(std::llabs(v / 2) + row.CropLeft));
+            out.CropLeft = out.CropRight = m;
+        }
+    } else if (q < k) {
+        const long double a = static_cast<long double>(sh) - out.CropTop - out.CropBottom;
+        const long double b = static_cast<long double>(sw) - out.CropLeft - out.CropRight;
+        if (b != 0) {
+            const std::int64_t v = Trunc((a / b - k) * a);
+            const int m = ClampInt(Even(std::llabs(v / 2) + row.CropTop));
+            out.CropTop = out.CropBottom = m;
+        }
+    }
+}
+
+// Step 8 for "center": steps a to e, each overwriting what an earlier one set.
+void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filter)
+{
+    const TPads p = Pads(sw, sh, w, h);
+    std::int64_t cx = 0;
+    const std::string aspect = Join(w, ":", h);
+    auto vertical = [&](bool sourceForm) {
+        out.FrameSize = Join(w, "x", h - 2 * cx);
+        out.AspectRatio = aspect;
+        filter = sourceForm ? PadBlack(sw, sh + 2 * p.Py, 0, p.Py) : PadBlack(w, h, 0, p.Py);
+    };
+    auto horizontal = [&]() {
+        cx = p.Px;
+        out.FrameSize = Join(w - 2 * p.Px, "x", h);
+        out.AspectRatio = aspect;
+        filter = PadBlack(sw + 2 * p.Px, sh, p.Px, 0);
+    };
+    auto both = [&]() {
+        cx = p.Px;
+        out.FrameSize = Join(w - 2 * p.Px, "x", h - 2 * p.Px);
+        out.AspectRatio = aspect;
+        filter = PadBlack(sw + 2 * p.Px, sh + 2 * p.Py, p.Px, p.Py);
+    };
+    auto byRatio = [&](bool sourceForm) {
+        if (p.R1 > p.R2) {
+            vertical(sourceForm);
+        } else if (p.R1 < p.R2) {
+            horizontal();
+        } else {
+            both();
+        }
+    };
+    if (w <= sw && h >= sh) {
+        vertical(true);
+    }
+    if (w >= sw && h <= sh) {
+        horizontal();
+    }
+    if (w >= sw && h >= sh) {
+        byRatio(true);
+    }
+    if (w <= sw && h <= sh) {
+        byRatio(false);
+    }
+    if (w == sw && h == sh) {
+        out.FrameSize = Join(w, "x", h);
+        out.AspectRatio = aspect;
+    }
+}
+
+// Step 8.
+std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, int sw, int sh, TSize size, TOutputOptions& out)
+{
+    const int w = size.W;
+    const int h = size.H;
+    std::string filter;
+    const std::string& mode = row.ZoomMode;
+    if (mode == "full") {
+        if (HasCrop(row)) {
+            out.CropTop = row.CropTop;
+            out.CropBottom = row.CropBottom;
+            out.CropLeft = row.CropLeft;
+            out.CropRight = row.CropRight;
+        }
+        out.FrameSize = Join(w, "x", h);
+        out.AspectRatio = Join(w, ":", h);
+    } else if (mode == "lbox") {
+        TPads p = Pads(sw, sh, w, h);
+        KeepRatioPad(p);
+        const std::string pad = "pad=" + Join(w, ":", h) + ":" + Join(p.Px, ":", p.Py);
+        if (kind == TSourceKind::File) {
+            filter = CropFilter(row, sw, sh) + ",scale=" + Join(w - 2 * p.Px, ":", h - 2 * p.Py) + "," + pad;
+            if (w == sw && h == sh) {
+                out.FrameSize = Join(w, "x", h);
+                out.AspectRatio = Join(w, ":", h);
+            }
+        } else {
+            const std::int64_t w2 = w - 2 * p.Px;
+            const std::int64_t h2 = h - 2 * p.Py;
+            out.AspectRatio = Join(w2, ":", h2);
+            if (HasCrop(row)) {
+                filter = CropFilter(row, sw, sh) + ",scale=" + Join(w2, ":", h2) + "," + pad;
+            } else {
+                out.FrameSize = Join(w2, "x", h2);
+                filter = pad;
+            }
+        }
+    } else if (mode == "pan") {
+        PanAndScan(row, sw, sh, out);
+        out.FrameSize = Join(w, "x", h);
+        out.AspectRatio = Join(w, ":", h);
+    } else if (mode == "center" && kind == TSourceKind::File) {
+        Center(sw, sh, w, h, out, filter);
+    }
+    return filter;
+}
+
+void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& out,
+    const TSourceVideo* source, int sw, int sh, TInputOptions& in, TFrameSizeQuestion& question)
+{
+    if (ApplyDiscTarget(profile, out) && kind == TSourceKind::File) {
+        return;
+    }
+    if (!ApplyVideoEncoder(profile, out)) {
+        ApplyAudioOnly(profile, out, in);
+        return;
+    }
+    if (kind == TSourceKind::File && source && source->VideoStreamCount <= 0) {
+        out.DisableVideo = true;
+        ApplyVideoProfileAudio(profile, out);
+        return;
+    }
+    ApplyRatesAndContainer(kind, profile, source, out);
+    const TSize size = TargetSize(profile, out, sw, sh, question);
+    for (int* crop : {&out.CropTop, &out.CropBottom, &out.CropLeft, &out.CropRight}) {
+        if (*crop == -1) {
+            *crop = 0;
+        }
+    }
+    const std::string filter = ApplyZoom(kind, row, sw, sh, size, out);
+    out.VideoFilters = out.VideoFilters.empty() ? filter : out.VideoFilters + "," + filter;
+    ApplyVideoProfileAudio(profile, out);
+}
+
+} // namespace
+
+TSourceVideo SourceVideoOf(TCustomAVProbe& probe)
+{
+    TSourceVideo source;
+    source.VideoStreamCount = probe.VideoStreamCount() > 0 ? probe.VideoStreamCount() : 0;
+    if (source.VideoStreamCount > 0) {
+        TVideoStreamInfo info;
+        probe.GetVideoStreamInfo(-1, info);
+        source.Width = info.Width;
+        source.Height = info.Height;
+        source.BitRate = info.BitRate;
+    }
+    return source;
+}
+
+void BuildOptionsForFile(const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& output,
+    const TSourceVideo& source, TInputOptions& input, TFrameSizeQuestion& question)
+{
+    Build(TSourceKind::File, row, profile, output, &source, source.Width, source.Height, input, question);
+}
+
+void BuildOptionsForTitle(const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& output,
+    const TDVDTitleInfo& title, TInputOptions& input, TFrameSizeQuestion& question)
+{
+    Build(TSourceKind::Title, row, profile, output, nullptr, title.Width, title.Height, input, question);
+}
+
+void BuildOptionsForFile(const TlvFilesRecord& row, int profileCode, TOutputOptions& output, TCustomAVProbe& probe,
+    TInputOptions& input, TFrameSizeQuestion& question, const TGlobalObject& global)
+{
+    const TProfileParams profile = ReadProfileParams(global.SettingsIniPath(), global.FormatIniPath(), profileCode);
+    BuildOptionsForFile(row, profile, output, SourceVideoOf(probe), input, question);
+}
+
+void BuildOptionsForTitle(const TlvFilesRecord& row, int profileCode, TOutputOptions& output,
+    const TDVDTitleInfo& title, TInputOptions& input, TFrameSizeQuestion& question, const TGlobalObject& global)
+{
+    const TProfileParams profile = ReadProfileParams(global.SettingsIniPath(), global.FormatIniPath(), profileCode);
+    BuildOptionsForTitle(row, profile, output, title, input, question);
+}
+
+} // namespace vek

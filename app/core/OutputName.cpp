@@ -1,0 +1,93 @@
+#include "app/core/OutputName.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vek {
+
+namespace {
+
+// Anything at the path counts, a dangling link included: writing there would follow it.
+bool Taken(const std::string& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
+}
+
+// The file-name part of a path without its last extension. A leading dot starts a hidden
+// name, not an extension.
+std::string BaseName(const std::string& sourceName)
+{
+    const auto slash = sourceName.find_last_of('/');
+    std::string name = slash == std::string::npos ? sourceName : sourceName.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+} // namespace
+
+std::string OutputFolderWarningText(const std::string& folder)
+{
+    return "Cannot create output directory:" + folder + ".It will create default directory " +
+        DefaultOutputFolder() + "!";
+}
+
+void TOutputNameReservations::Clear()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    names_.clear();
+}
+
+bool TOutputNameReservations::Contains(const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return names_.count(path) != 0;
+}
+
+bool TOutputNameReservations::TryReserve(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return names_.insert(path).second;
+}
+
+std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
+    TOutputNameWarning& warning, TOutputNameReservations* reservations)
+{
+    std::string folder = settings.OutPutDir();
+    if (!EnsureFolder(folder)) {
+        warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(folder));
+        const std::string fallback = DefaultOutputFolder();
+        EnsureFolder(fallback);
+        settings.SetOutPutDir(fallback);
+        // The name still goes into the folder as read; the next name uses the fallback.
+    }
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    const std::string base = folder + BaseName(sourceName);
+
+    auto claim = [&](const std::string& path) {
+        return !Taken(path) && (!reservations || reservations->TryReserve(path));
+    };
+    std::string name = base + "_(new)" + suffix;
+    for (long long n = 1; !claim(name); ++n) {
+        name = base + "_(new_" + std::to_string(n) + ")" + suffix;
+    }
+    return name;
+}
+
+} // namespace vek

@@ -1,0 +1,48 @@
+#pragma once
+// Naming a conversion's output file in the output folder without overwriting anything.
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "app/core/AppSettings.h"
+
+namespace vek {
+
+inline constexpr const char* OutputFolderWarningCaption = "Warning";
+
+// "Cannot create output directory:<folder>.It will create default directory <default>!"
+std::string OutputFolderWarningText(const std::string& folder);
+
+// Shows the warning when the output folder cannot be created. The window shows a message
+// box; the command line prints it.
+class TOutputNameWarning {
+public:
+    virtual ~TOutputNameWarning() = default;
+    virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
+};
+
+// The names handed out during one batch. The files are only written when the batch runs,
+// so two rows whose sources share a name (clip.avi and clip.mkv) would otherwise both get
+// clip_(new).mp4. Safe to share between threads.
+class TOutputNameReservations {
+public:
+    void Clear();
+    bool Contains(const std::string& path) const;
+    // Reserves path; false when it already was.
+    bool TryReserve(const std::string& path);
+
+private:
+    mutable std::mutex lock_;
+    std::set<std::string> names_;
+};
+
+// The output path for sourceName: the folder "OutPutDir" (created with its parents when
+// missing), the source's file name without its last extension, then "_(new)" + suffix, or
+// "_(new_N)" + suffix with the first N = 1, 2, ... naming nothing that exists (nor anything
+// reserved in this batch, when reservations are given; the chosen name is then reserved).
+// A folder that cannot be created: the warning, the default folder is created and stored
+// as "OutPutDir", and the name still goes into the folder as read.
+std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
+    TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr);
+
+} // namespace vek

@@ -1,0 +1,33 @@
+#pragma once
+// The start of the DVD titles: every checked title row becomes a converter task reading
+// the "opendvd:" name of its title, chapters and streams.
+#include <string>
+#include <vector>
+
+#include "app/core/BatchRow.h"
+
+namespace vek {
+
+inline constexpr const char* InvalidTitleCaption = "Warning";
+// "Title #" + the 1-based title number + " is invalid".
+std::string InvalidTitleText(int titleNumber);
+
+// The input name of row i (title i + 1) for the drive or image dvdRoot. With a trim start
+// the whole title is read (chapters 0 to 99) and the trim is done by the start time.
+std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFilesRecord& record);
+
+// Loads the converter's libraries and the DVD plug-in from "LibAV" under the program folder
+// when they are not loaded (Complete false when either fails). Then, as the window's title
+// start: priority, the tasks cleared, and for every checked row i (standing for title i)
+// the title fetched again (an invalid one: the warning, no task), the output named after
+// the row caption, the row's zoom mode set from "parazoom", the task added with its trim
+// start, the options built (trim length as recording time, the frame hook when the row
+// has a watermark or picture adjustment) and the output set. An output that cannot be set
+// removes its task and ends the start (Complete false). Does not start the tasks.
+TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoot, std::vector<TBatchRow>& rows);
+
+// True when the row's picture needs the frame hook: an adjustment away from neutral,
+// exposure, or a watermark text or image.
+bool RowNeedsFrameHook(const TlvFilesRecord& record);
+
+} // namespace vek

@@ -1,0 +1,32 @@
+#pragma once
+// The play thread's work list: what SDL user events carried for the original event loop
+// (refresh, quit, re-layout) and what the host window sent (resize, expose).
+#include <condition_variable>
+#include <mutex>
+
+#include "components/player/Ring.h"
+
+namespace vek {
+
+enum TPlayLoopEventKind : int { peRefresh, peQuit, peRelayout, peResize, peExpose };
+
+struct TPlayLoopEvent {
+    TPlayLoopEventKind Kind = peRefresh;
+    int Width = 0; // peResize
+    int Height = 0;
+};
+
+class TPlayLoopQueue {
+public:
+    void Post(const TPlayLoopEvent& event);
+    // Blocks until an event is queued.
+    TPlayLoopEvent Wait();
+    void Clear();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    TRing<TPlayLoopEvent> events_;
+};
+
+} // namespace vek

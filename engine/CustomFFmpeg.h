@@ -1,0 +1,436 @@
+#pragma once
+// The conversion engine: one object per conversion task, holding the task's whole state.
+// The class is split into files by concern:
+//   EngineState.cpp     construction, InitEngine, ResetOptions, CloseAll
+//   OptionTable.cpp     SetOption and the option table, in dispatch order
+//   OptionSetters.cpp   the typed setters and the actions the table shares with them
+//   Presets.cpp         LoadPreset and the libx264 option translation
+//   Targets.cpp         SetTarget (vcd, svcd, dvd, dv, dv50)
+// Input opening, output creation, transcode set-up, the loop, the audio and video paths, run
+// control and progress add their own files to this class.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/EngineTypes.h"
+#include "engine/FFmpegException.h"
+#include "engine/FrameHooks.h"
+#include "engine/OptionValues.h"
+#include "engine/Previewer.h"
+#include "engine/TranscodeTables.h"
+#include "media/BitmapConverter.h"
+#include "media/FFmpegApi.h"
+#include "media/OptionContexts.h"
+#include "platform/Bitmap.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/Object.h"
+
+namespace vek {
+
+class TConvertThread; // run control: the worker thread of a task
+
+// Events. Sender is the engine; times are in µs.
+using TCustomHookEvent = std::function<void(TObject* Sender, TBitmap* Bitmap, int FrameNumber, std::int64_t PTS,
+                                            bool& Update, bool& StopHook)>;
+using TPreviewBitmapEvent = std::function<void(TObject* Sender, TBitmap* Bitmap, int FrameNumber, std::int64_t PTS)>;
+using TProgressEvent =
+    std::function<void(TObject* Sender, int FileIndex, std::int64_t TotalDuration, std::int64_t Time,
+                       std::int64_t Size, float Bitrate, float Quality, int FPS, int FrameNumber)>;
+using TTerminateEvent = std::function<void(TObject* Sender)>;
+
+class TCustomFFmpeg : public TObject {
+public:
+    TCustomFFmpeg();
+    ~TCustomFFmpeg() override;
+
+    // ---- Life cycle (EngineState.cpp) ----
+
+    // Needs the media libraries (does nothing without them): CloseAll, ResetOptions, clears
+    // the run flags and creates the option contexts with the current SwsFlags.
+    void InitEngine();
+    // Every option value, counter and switch back to its default.
+    void ResetOptions();
+    // Releases inputs, outputs, buffers and contexts (needs the media libraries).
+    void CloseAll();
+
+    // ---- Options (OptionTable.cpp) ----
+
+    // One option by name (without "-"), as on a command line. Raises FFmpegException,
+    // EConvertError or EAssertionFailed (tags); a failed option changes nothing.
+    void SetOption(const std::string& Name, const std::string& Value);
+    // A library option on the engine's option contexts; true when some context took it.
+    bool SetGenericOption(const std::string& Name, const std::string& Value);
+
+    // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
+
+    void SetVerbose(int Level);                         // "v"
+    void SetInputFormat(const std::string& Name);       // "f"
+    void SetFrameSize(const std::string& Text);         // "s"
+    void SetFrameRate(const std::string& Text);         // "r"
+    void SetAspect(const std::string& Text);            // "aspect"
+    void SetCropTop(int Pixels);                        // "croptop"
+    void SetCropBottom(int Pixels);                     // "cropbottom"
+    void SetCropLeft(int Pixels);                       // "cropleft"
+    void SetCropRight(int Pixels);                      // "cropright"
+    void SetVideoCodec(const std::string& Name);        // "vcodec"
+    void SetAudioCodec(const std::string& Name);        // "acodec"
+    void SetSubtitleCodec(const std::string& Name);     // "scodec"
+    void SetVideoTag(const std::string& Text);          // "vtag"
+    void SetAudioTag(const std::string& Text);          // "atag"
+    void SetAudioRate(int Hz);                          // "ar"
+    void SetAudioChannels(int Channels);                // "ac"
+    void SetVideoFilters(const std::string& Text);      // "vf"
+    void AddMetadata(const std::string& Key, const std::string& Value); // "metadata"
+    // Only as typed calls:
+    void SetStartTime(std::int64_t Micros);     // ignored for AV_NOPTS_VALUE
+    void SetRecordingTime(std::int64_t Micros); // also TotalDuration; ignored for AV_NOPTS_VALUE
+    void SetProgramId(int Id);                  // when >= 0
+    void SetVolume(int Volume);                 // when >= 0
+    void SetMuxPreload(double Seconds);         // when > 0
+    void SetMuxMaxDelay(double Seconds);        // when > 0
+    void SetAudioSync(int Method);
+    void SetVideoSync(int Method);
+
+    // ---- Presets and targets (Presets.cpp, Targets.cpp) ----
+
+    // Kind: "apre", "vpre", "spre" or "fpre" (only the first letter counts).
+    void LoadPreset(const std::string& Kind, const std::string& Name);
+    // Target "vcd", "svcd", "dvd", "dv" or "dv50"; Norm "pal", "ntsc", "film" or anything else
+    // for detection; FallbackNorm ("film", "ntsc", else PAL) when detection finds nothing.
+    void SetTarget(const std::string& Target, const std::string& Norm, const std::string& FallbackNorm);
+
+    // ---- Actions shared by the option table, the setters, presets and targets ----
+
+    // "vcodec"/"acodec"/"scodec": empty ignored; "copy" sets the stream-copy switch.
+    void SetCodecName(AVMediaType Type, const std::string& Value);
+    // "vtag"/"atag"/"stag": empty ignored; else 4 characters.
+    void SetCodecTag(AVMediaType Type, const std::string& Value);
+    // "croptop"... with a parsed value (<= 0 ignored).
+    void SetCrop(const std::string& OptionName, int Pixels);
+    // "b", "vb", "ab".
+    void SetBitrateOption(const std::string& Name, const std::string& Value);
+    // "pix_fmt" / "sample_fmt" ("list" logs the formats).
+    void SetPixelFormat(const std::string& Value);
+    void SetSampleFormat(const std::string& Value);
+    // "absf", "vbsf", "sbsf".
+    void AddBitstreamFilter(const std::string& OptionName, const std::string& Value);
+    // "vhook".
+    void AddVideoHook(const std::string& Value);
+    // "intra_matrix", "inter_matrix".
+    void SetMatrix(bool Intra, const std::string& Value);
+    // "newvideo", "newaudio", "newsubtitle": a further stream in the last output now.
+    void AddStreamToLastOutput(AVMediaType Type);
+
+    // The pending video codec is libx264 (also through an old alias): 2010 libx264 option
+    // names are then translated to the current encoder's private options.
+    bool PendingVideoCodecIsLibx264() const;
+    // A codec option of the 2010 vocabulary: translated for libx264 when Libx264 is set,
+    // else (and for what the translation leaves) a generic option. Context names the
+    // preset or option in the verbose log lines of skipped items.
+    bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
+
+    // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
+
+    // Opens the next input with the pending input options. False with LastError when the
+    // file cannot be opened; a broken set-up raises FFmpegException.
+    bool OpenInputFile(const std::string& FileName);
+    // Creates the next output with its streams; the new OutputCount, or -1 with LastError.
+    int OpenOutputFile(const std::string& FileName, bool JoinFiles);
+    // One stream of the type in Container (registered, or about to be, as output FileIndex)
+    // from the pending values; FFmpegException on failure.
+    void new_video_stream(AVFormatContext* Container, int FileIndex);
+    void new_audio_stream(AVFormatContext* Container, int FileIndex);
+    void new_subtitle_stream(AVFormatContext* Container, int FileIndex);
+    // Which media types the inputs (or the first input only) carry.
+    void check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio, bool& HasSubtitle) const;
+    // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name
+    // succeeds with *Codec = nullptr. False with LastError set on failure.
+    bool FindCodec(const std::string& Name, AVMediaType Type, bool Encoder, int Strictness, const AVCodec** Codec);
+
+    // ---- Run control (RunControl.cpp) ----
+
+    // Starts the conversion: on a new worker thread (returned, already running) with InThread,
+    // else synchronously (nullptr). Nullptr too when it did not start. Priority: a nice value.
+    TConvertThread* StartConvert(bool InThread, int Priority = 0);
+    // The worker's job: transcode, close what is left, CloseAll, DoTerminate. Never throws.
+    void Run();
+    void DoTerminate();
+    void Stop(bool Wait);
+    // Preview bits (bit 0 window, bit 1 bitmap event) under the preview lock shared by all
+    // engines; clearing bit 0 frees the previewer.
+    void SetPreviewFlags(std::uint8_t Flags);
+    // Sets (Value) or clears the given preview bits under the preview lock, keeping the others.
+    void ChangePreviewFlags(std::uint8_t Bits, bool Value);
+    // The preview bits, read under the preview lock.
+    std::uint8_t CurrentPreviewFlags() const;
+    void Terminate(bool Wait);
+    // A paused run waits at its next safe point (no codec lock or event lock held there).
+    void Pause();
+    void Resume();
+    bool Paused() const;
+    // The worker's safe point: returns at once unless paused.
+    void PauseGate();
+    void PaceToRealTime(const TInputStream& Ist);
+
+    // ---- State. Defaults are the values after InitEngine. ----
+
+    // 1. File tables.
+    int MaxFiles = MAX_FILES;
+    std::array<AVFormatContext*, MAX_FILES> InputFiles{};
+    int InputCount = 0;
+    std::array<std::int64_t, MAX_FILES> InputTsOffset{};
+    std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
+    std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
+    std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
+    // The file names as given for each output (CloseAll deletes an output left empty).
+    std::array<std::string, MAX_FILES> OutputFileNames;
+    // The engine's own encoder context per output stream (freed by CloseAll).
+    std::array<std::vector<TCodecContextPtr>, MAX_FILES> OutputCodecContexts;
+    std::vector<const AVCodec*> OutputEncoders; // per output stream in creation order
+    // Per output file and stream: whether the stream is copied, and the encoder's private
+    // options taken from the pending ones when the stream was made.
+    std::array<std::vector<bool>, MAX_FILES> OutputStreamCopy;
+    std::array<std::vector<TPrivateOptions>, MAX_FILES> OutputCodecOptions;
+    // The container's private options, passed when the header is written.
+    std::array<TPrivateOptions, MAX_FILES> OutputFormatOptions;
+    int OutputCount = 0;
+    std::vector<TStreamMap> StreamMaps;
+    std::vector<TMetadataMap> MetadataMaps;
+    std::array<int, MAX_STREAMS> StreamIdMap{};
+    std::string FormatName;
+
+    // 2. Pending video values.
+    int FrameWidth = 0;
+    int FrameHeight = 0;
+    float FrameAspectRatio = 0;
+    int FramePixFmt = -1;
+    int AudioSampleFmt = -1;
+    int CropTop = 0;
+    int CropBottom = 0;
+    int CropLeft = 0;
+    int CropRight = 0;
+    std::array<int, 4> MaxFrames{}; // by media type: video, audio, data, subtitle
+    AVRational FrameRate{0, 0};     // 0/0 = not given
+    float VideoQScale = 0;
+    std::unique_ptr<TQuantMatrix> IntraMatrix;
+    std::unique_ptr<TQuantMatrix> InterMatrix;
+    std::string RcOverride;
+    bool VideoDisable = false;
+    int VideoDiscard = 0;
+    std::string VideoCodecName;
+    std::uint32_t VideoCodecTag = 0;
+    std::string VideoLanguage;
+    bool SameQuality = false;
+    bool Deinterlace = false;
+    int TopFieldFirst = -1;
+    int MeThreshold = 0;
+    int IntraDcPrecision = 8;
+    bool LoopInput = false;
+    int LoopOutput = -1;
+    bool QpHistogram = false;
+    std::string VideoFilters;
+    bool FiltersInUse = false;
+    TFilterGraphPtr FilterGraph;
+    TOutputSinkDefinition OutputSink;
+
+    // 3. Pending audio and subtitle values.
+    bool IntraOnly = false;
+    int AudioSampleRate = 44100;
+    std::int64_t ChannelLayout = 0;
+    float AudioQScale = -99999;
+    bool AudioDisable = false;
+    int AudioChannels = 2;
+    std::string AudioCodecName;
+    std::uint32_t AudioCodecTag = 0;
+    std::string AudioLanguage;
+    bool SubtitleDisable = false;
+    std::string SubtitleCodecName;
+    std::string SubtitleLanguage;
+    std::uint32_t SubtitleCodecTag = 0;
+
+    // 4. Timing and muxing.
+    float MuxPreload = 0.5f;
+    float MuxMaxDelay = 0.7f;
+    std::int64_t RecordingTime = INT64_MAX; // unlimited
+    std::int64_t StartTime = 0;
+    std::int64_t RecordingTimestamp = 0; // seconds
+    std::int64_t InputTsOffsetPending = 0;
+    std::vector<std::pair<std::string, std::string>> Metadata; // for the next output file
+
+    // 5. Switches.
+    bool HexDump = false;
+    bool PacketDump = false;
+    bool Psnr = false;
+    int Pass = 0;
+    std::string PassLogFile;
+    int AudioStreamCopy = 0;
+    int VideoStreamCopy = 0;
+    int SubtitleStreamCopy = 0;
+    int VideoSyncMethod = -1;
+    int AudioSyncMethod = 0;
+    float AudioDriftThreshold = 0.1f;
+    bool CopyTs = false;
+    bool Shortest = false;
+    int VideoGlobalHeader = 0;
+    std::string VstatsFileName;
+    std::FILE* VstatsFile = nullptr; // opened on first use, closed by CloseAll
+    int ProgramId = 0;
+    int CopyInitialNonKeyframes = 0;
+    bool RateEmulation = false;
+    int VideoChannel = 0;
+    std::string VideoStandard;
+    int AudioVolume = 256;
+    bool ExitOnError = false;
+    bool FrameHooksActive = false;
+    int Verbose = 1;
+    int ThreadCount = 1;
+
+    // 6. Counters and tuning.
+    std::int64_t VideoSize = 0;
+    std::int64_t AudioSize = 0;
+    std::int64_t ExtraSize = 0;
+    int DupCount = 0;
+    int DropCount = 0;
+    bool ReportDirty = false;
+    bool InputSync = false;
+    std::int64_t LimitFileSize = 0;
+    bool ForceFps = false;
+    bool PgmyuvInput = false;
+    float DtsDeltaThreshold = 10;
+    int SwsFlags = 4;
+
+    // 7. Option contexts (created by InitEngine, freed by CloseAll).
+    TOptionContexts OptionContexts;
+
+    // Private options of the next video, audio, subtitle ... encoder (by media type) and of
+    // the next output container, in the current libraries' names. The stream and output
+    // creation take them and pass them to avcodec_open2 / avformat_write_header.
+    std::array<TPrivateOptions, TOptionContexts::MediaTypeCount> PendingCodecOptions;
+    TPrivateOptions PendingFormatOptions;
+
+    // 8. Work buffers.
+    std::vector<std::uint8_t> AudioBuffer;
+    std::vector<std::uint8_t> AudioOutBuffer;
+    std::vector<std::uint8_t> SilenceBuffer;
+    std::vector<std::uint8_t> SampleBuffer;
+    TBitstreamFilterChain VideoBitstreamFilters; // pending, for the next video stream
+    TBitstreamFilterChain AudioBitstreamFilters;
+    TBitstreamFilterChain SubtitleBitstreamFilters;
+    std::array<std::array<TBitstreamFilterChain, MAX_STREAMS>, MAX_FILES> BitstreamFilters; // [output][stream]
+    int VideoEncodeBufferSize = 262144;
+    std::vector<std::uint8_t> VideoEncodeBuffer;
+    TFrameHookChain FrameHooks;
+    std::vector<std::uint8_t> HookPictureBuffer;
+    TBitmapConverter HookConverter; // the custom hook's picture-to-bitmap converter
+    int HookFrameNumber = 0;
+
+    // 9. Run control.
+    // The running worker, cleared by DoTerminate; WorkerThread owns it until it is joined.
+    std::atomic<TConvertThread*> ConvertThread{nullptr};
+    std::unique_ptr<TConvertThread> WorkerThread;
+    TEvent ConvertFinishedEvent{true};       // manual reset, created set
+    TEvent TerminateFinishedEvent{true};
+    TBitmapConverter PreviewConverter;
+    std::unique_ptr<TPreviewer> Previewer; // created on the first preview picture
+    // The monotonic clock starts at boot: "never" must not look like a recent preview.
+    static constexpr std::int64_t NoPreviewYet = INT64_MIN;
+    std::int64_t LastPreviewTime = NoPreviewYet;
+    std::int64_t PreviewTime = 0;
+    std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap; preview lock
+    bool Join = false;
+    std::atomic<bool> Running{false};
+    std::atomic<bool> StopRequested{false};
+    std::atomic<bool> Finished{false};
+    std::atomic<bool> Terminated{false};
+    bool ErrorOccurred = false;
+    std::string ErrorMessage;
+    std::int64_t TotalDuration = -1;
+    std::string LastError;
+    TCustomHookEvent OnCustomHook;
+    TPreviewBitmapEvent OnPreviewBitmap;
+    TProgressEvent OnProgress;
+    TTerminateEvent OnTerminate;
+    std::int64_t ProgressInterval = 500000;
+    std::int64_t PreviewInterval = 100000;
+
+    // The working tables of the current run and the codecs it opened (closed by Run when a
+    // failure left them open).
+    TTranscodeTables Tables;
+    std::vector<AVCodecContext*> OpenedEncoders;
+    std::vector<AVCodecContext*> OpenedDecoders;
+
+private:
+    // Transcode set-up (StreamSetup.cpp).
+    void Transcode();
+    void SetupTranscode();
+    void BuildInputTables();
+    void BuildOutputTables();
+    void MapStreams();
+    void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
+    void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
+    void OpenEncoder(TOutputStream& Ost, int Position);
+    void OpenDecoders();
+    void CopyMetadataMaps();
+    void CopyChapters();
+    void WriteHeaders();
+    void ReportStreamMapping();
+    void DumpOutputs();
+    void ReleaseTables();
+    // Closes one codec of the opened lists under the codec lock.
+    void CloseOpenedCodec(AVCodecContext* Context, bool Encoder);
+    void CloseOpenedCodecs();
+
+    // The loop (TranscodeLoop.cpp) and packet routing (PacketRouting.cpp).
+    void TranscodeLoop();
+    bool EndJoinSegment(int Segment); // true: the last segment ended
+    void FinishTranscode();
+    bool route_input_packet(int IstIndex, const AVPacket* Packet);
+    void CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet);
+    void DrainEncoders(int IstIndex);
+
+    // Muxing (PacketMuxing.cpp): bitstream filters and interleaved writing.
+    void mux_packet(AVFormatContext* Container, AVPacket* Packet, AVCodecContext* Enc, TOutputStream& Ost);
+
+    // The output paths; the encoding paths come with the audio and video issue.
+    void do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void do_video_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSubtitle* Subtitle, std::int64_t Pts);
+    // Audio (AudioOutput.cpp): the resampler for the block's format, the rest of the FIFO at
+    // the end (padded unless the encoder takes a short last frame), one encoder frame.
+    void PrepareResampler(TOutputStream& Ost, const AVFrame* Frame);
+    void FlushAudio(TOutputStream& Ost);
+    void EncodeAudioFrame(TOutputStream& Ost, AVFrame* Frame);
+    // Video (VideoOutput.cpp, VideoFilterGraph.cpp, FrameHookRunner.cpp, PreviewHandOff.cpp).
+    void PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame);
+    void RunCustomHook(AVFrame* Frame, std::int64_t Pts);
+    void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
+    void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
+    int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
+    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    void emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
+    // Sends one frame (nullptr drains) and writes what the encoder returns; the bytes written.
+    int EncodeAndWrite(TOutputStream& Ost, AVFrame* Frame);
+    void PreviewHandOff(AVFrame* Frame, std::int64_t Pts);
+    void WriteVideoStatistics(TOutputStream& Ost, int FrameBytes);
+
+    // Progress (the statistics come later; the loop already calls it at its points).
+    void ReportProgress(bool Last, int FileIndex);
+
+    mutable std::mutex PauseMutex;
+    std::condition_variable PauseChanged;
+    bool PauseRequested = false;
+    std::mutex WorkerMutex; // guards WorkerThread (start and join)
+
+    void ApplyTargetOption(const std::string& Name, const std::string& Value);
+    int DetectNorm(const std::string& Norm, const std::string& FallbackNorm);
+};
+
+} // namespace vek

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "media/LibraryFileName.h"
+
+using namespace vek;
+
+namespace {
+
+// On Linux every name is already what the libraries open: nothing is wrapped.
+TEST(LibraryFileName, NamesPassUnchanged)
+{
+    const std::string names[] = {
+        "/home/user/Videos/clip.avi",
+        "/home/user/Vidéos/Ünïcødé 名前.wav",
+        "relative/clip.mpg",
+        std::string("/tmp/latin1-\xE9t\xE9.avi"), // not valid UTF-8: opened byte for byte
+        "udp://239.0.0.1:1234?ttl=ü",
+        "tcp://example:80/名前",
+        "http://example/x.flv",
+        "opendvd:/dev/sr0|Title=1,FromChapter=1,ToChapter=2,AudioID=128,SubtitleID=-1,AudioChannels=2,Deinterlace=0",
+        "unicode:utf8:/tmp/x.avi",
+        "",
+    };
+    for (const std::string& name : names) {
+        EXPECT_FALSE(NeedsUnicodeProtocol(name)) << name;
+        EXPECT_EQ(ToLibraryFileName(name), name);
+        EXPECT_EQ(FromLibraryFileName(ToLibraryFileName(name)), name == "unicode:utf8:/tmp/x.avi" ? "/tmp/x.avi" : name);
+    }
+}
+
+TEST(LibraryFileName, WrappedNamesReadBackToTheWrappedName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"unicode:utf8:/home/user/Ünïcødé 名前.wav", "/home/user/Ünïcødé 名前.wav"},
+        {"unicode:utf8:C:\\clips\\a:b.avi", "C:\\clips\\a:b.avi"},
+        {"unicode:utf8:x", "x"},
+        {"unicode:utf8:", "unicode:utf8:"}, // nothing wrapped: taken as it is
+        {"unicode:utf16:x", "unicode:utf16:x"},
+        {"Unicode:utf8:x", "Unicode:utf8:x"},
+        {"/plain/name.avi", "/plain/name.avi"},
+    };
+    for (const auto& [text, name] : cases) {
+        EXPECT_EQ(FromLibraryFileName(text), name) << text;
+    }
+}
+
+} // namespace
