@@ -3,6 +3,7 @@
 #include "app/core/ProfileParamWriter.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 

@@ -1,7 +1,5 @@
 #include "cli/ParamCommand.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,7 +8,7 @@
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -21,13 +19,6 @@ constexpr const char* Usage =
     "       vekrip set-param CODE default [--settings FILE]\n"
     "names: video-size, video-bitrate, frame-rate, video-encoder, zoom, sample-rate,\n"
     "       audio-bitrate, audio-encoder, channel, volume\n";
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::string ItemList(const std::vector<std::string>& items)
 {
@@ -47,7 +38,7 @@ int PickIndex(const std::vector<std::string>& items, const std::string& value)
         }
     }
     for (size_t i = 0; i < items.size(); ++i) {
-        if (Lower(items[i]) == Lower(value)) {
+        if (LowerCase(items[i]) == LowerCase(value)) {
             return static_cast<int>(i);
         }
     }
@@ -56,7 +47,7 @@ int PickIndex(const std::vector<std::string>& items, const std::string& value)
 
 int ZoomPosition(const std::string& value)
 {
-    const std::string v = Lower(value);
+    const std::string v = LowerCase(value);
     if (v == "full" || v == "full screen") {
         return 0;
     }

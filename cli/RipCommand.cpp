@@ -15,6 +15,7 @@
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 namespace vek {
 

@@ -2,35 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string_view>
 
 #include "engine/CustomFFmpeg.h"
+#include "platform/Text.h"
 
 namespace vek {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// Like the toolkit's Trim: every control character and space at either end goes.
-std::string TrimControls(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
 
 bool OneOf(const std::string& name, std::initializer_list<std::string_view> names)
 {
@@ -77,9 +56,9 @@ std::vector<TOptionLine> ParseOptionText(const std::string& Text)
         if (!line.empty()) {
             const size_t eq = line.find('=');
             if (eq == std::string::npos) {
-                lines.push_back({Lower(line), ""});
+                lines.push_back({LowerCase(line), ""});
             } else {
-                lines.push_back({Lower(line.substr(0, eq)), line.substr(eq + 1)});
+                lines.push_back({LowerCase(line.substr(0, eq)), line.substr(eq + 1)});
             }
         }
         start = end + 1;

@@ -1,6 +1,7 @@
 #include "engine/CodecAliases.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -225,10 +226,10 @@ void TCustomFFmpeg::AddBitstreamFilter(const std::string& OptionName, const std:
     if (Value.empty() || Value[0] == '=') {
         return;
     }
-    const std::string name = TrimText(BitstreamFilterName(Value));
+    const std::string name = TrimControls(BitstreamFilterName(Value));
     const AVBitStreamFilter* filter = ff::av_bsf_get_by_name(name.c_str());
     if (!filter) {
-        throw FFmpegException(FormatText("Unknown bitstream filter %s", TrimText(Value).c_str()));
+        throw FFmpegException(FormatText("Unknown bitstream filter %s", TrimControls(Value).c_str()));
     }
     const size_t equals = Value.find('=');
     TBitstreamFilterEntry entry{filter, equals == std::string::npos ? std::string() : Value.substr(equals + 1)};

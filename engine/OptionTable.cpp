@@ -4,6 +4,7 @@
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -93,7 +94,7 @@ const TOptionEntry kOptionTable[] = {
     {"loop_output", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.LoopOutput = OptionInt(v); }},
     {"v", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.SetVerbose(OptionInt(v)); }},
     {"target", [](TCustomFFmpeg& e, const std::string&, const std::string& v) {
-        std::string target = TrimText(v);
+        std::string target = TrimControls(v);
         std::string norm = "auto";
         for (const char* prefix : {"pal-", "ntsc-", "film-"}) {
             const std::string p(prefix);

@@ -11,7 +11,7 @@
 #include "engine/FFmpegException.h"
 #include "media/AssertionFailure.h"
 #include "media/FFmpegApi.h"
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -47,19 +47,6 @@ std::int64_t OptionTime(const std::string& optionName, const std::string& value,
                                          optionName.c_str(), value.c_str()));
     }
     return microseconds;
-}
-
-std::string TrimText(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return text.substr(first, last - first);
 }
 
 int ReadBaseDetectedInt(const char*& p)
@@ -166,40 +153,18 @@ std::pair<int, int> ParseStreamId(const std::string& optionName, const std::stri
     return {index, id};
 }
 
-namespace {
-
-int IntOrZero(const std::string& text)
-{
-    try {
-        return StrToInt(text);
-    } catch (const EConvertError&) {
-        return 0;
-    }
-}
-
-double FloatOrZero(const std::string& text)
-{
-    try {
-        return StrToFloat(text);
-    } catch (const EConvertError&) {
-        return 0;
-    }
-}
-
-} // namespace
-
 float ParseAspect(const std::string& value)
 {
     double ratio = 0;
     const size_t colon = value.find(':');
     if (colon != std::string::npos) {
-        const int x = IntOrZero(value.substr(0, colon));
-        const int y = IntOrZero(value.substr(colon + 1));
+        const int x = StrToIntDef(value.substr(0, colon), 0);
+        const int y = StrToIntDef(value.substr(colon + 1), 0);
         if (y > 0) {
             ratio = static_cast<double>(x) / y;
         }
     } else {
-        ratio = FloatOrZero(value);
+        ratio = StrToFloatDef(value, 0);
     }
     if (ratio == 0) {
         throw FFmpegException("Incorrect aspect ratio specification.");
@@ -272,7 +237,7 @@ std::vector<std::string> PixelFormatListing()
             continue;
         }
         if (ff::av_get_pix_fmt_string(line, sizeof line, format)) {
-            lines.push_back(TrimText(line));
+            lines.push_back(TrimControls(line));
         }
     }
     return lines;
@@ -284,7 +249,7 @@ std::vector<std::string> SampleFormatListing()
     char line[256];
     for (int id = -1; id < AV_SAMPLE_FMT_NB; ++id) {
         if (ff::av_get_sample_fmt_string(line, sizeof line, static_cast<AVSampleFormat>(id))) {
-            lines.push_back(TrimText(line));
+            lines.push_back(TrimControls(line));
         }
     }
     return lines;

@@ -18,9 +18,6 @@ double OptionFloat(const std::string& value);
 // Fails with "Invalid duration|date specification for <option>: <value>".
 std::int64_t OptionTime(const std::string& optionName, const std::string& value, bool isDate);
 
-// Text without blanks and control characters at both ends (the platform's Trim).
-std::string TrimText(const std::string& text);
-
 // strtol with base detection ("0x" hex, leading-zero octal) from *p; *p moves past the
 // digits. Text that is no number gives 0 and does not move. Saturates to the int range.
 int ReadBaseDetectedInt(const char*& p);

@@ -8,6 +8,7 @@
 #include "engine/CodecOptionTranslation.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -139,10 +140,10 @@ void TCustomFFmpeg::LoadPreset(const std::string& Kind, const std::string& Name)
     // output format's default codec may be libx264).
     const bool builtinLibx264 = builtin && strncasecmp(builtin->Name, "libx264-", 8) == 0;
 
-    std::istringstream lines(NormalizedLineEnds(TrimText(text)));
+    std::istringstream lines(NormalizedLineEnds(TrimControls(text)));
     std::string line;
     while (std::getline(lines, line)) {
-        line = TrimText(line);
+        line = TrimControls(line);
         if (line.empty()) {
             continue;
         }

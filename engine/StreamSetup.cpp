@@ -8,6 +8,7 @@
 #include "media/FFLogger.h"
 #include "media/FFUtils.h"
 #include "media/ReadWholeFile.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -518,7 +519,7 @@ void TCustomFFmpeg::WriteHeaders()
     if (allRtp) {
         char sdp[2048];
         ff::av_sdp_create(OutputFiles.data(), OutputCount, sdp, sizeof sdp);
-        FFLogger().Log(this, llInfo, "SDP:\r\n" + TrimText(sdp));
+        FFLogger().Log(this, llInfo, "SDP:\r\n" + TrimControls(sdp));
     }
 }
 

@@ -14,8 +14,8 @@
 
 #include "media/AssertionFailure.h"
 #include "media/FFmpegApi.h"
-#include "platform/ConvertError.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/Text.h"
 
 namespace vek {
 

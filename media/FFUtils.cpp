@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace vek {
 
 namespace {
@@ -35,17 +37,6 @@ const char* ErrorMessage(int code)
     default:
         return nullptr;
     }
-}
-
-std::string Trim(const char* text)
-{
-    std::string s = text ? text : "";
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = s.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
 } // namespace
@@ -105,7 +96,7 @@ std::string CodecDescription(const AVCodecParameters* parameters, bool encoder)
     const AVCodec* codec = encoder ? ff::avcodec_find_encoder(parameters->codec_id)
                                    : ff::avcodec_find_decoder(parameters->codec_id);
     if (codec) {
-        const std::string longName = Trim(codec->long_name);
+        const std::string longName = TrimWhitespace(codec->long_name ? codec->long_name : "");
         if (longName.empty()) {
             return codec->name;
         }

@@ -1,6 +1,7 @@
 #include "media/OptionContexts.h"
 
 #include "media/FFLogger.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -13,17 +14,6 @@ constexpr int kTypeFlags[TOptionContexts::MediaTypeCount] = {
 
 constexpr AVMediaType kTypes[TOptionContexts::MediaTypeCount] = {
     AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_DATA, AVMEDIA_TYPE_SUBTITLE, AVMEDIA_TYPE_ATTACHMENT};
-
-std::string Trim(const std::string& text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        return std::string();
-    }
-    const size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
 
 // Sets name on obj when obj knows it; *found tells whether it did.
 int SetIfKnown(void* obj, const char* name, const char* value, const AVOption** found)
@@ -85,8 +75,8 @@ void TOptionContexts::Free()
 
 bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const std::string& value)
 {
-    const std::string opt = Trim(name);
-    const std::string arg = Trim(value);
+    const std::string opt = TrimWhitespace(name);
+    const std::string arg = TrimWhitespace(value);
     if (opt.empty() || arg.empty()) {
         return false;
     }

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -13,13 +12,9 @@ public:
     explicit EConvertError(const std::string& what) : std::runtime_error(what) {}
 };
 
-// Whole text as a decimal (or $/0x hexadecimal) integer with an optional sign. Leading blanks
-// are skipped; anything else, trailing blanks included, is an error.
-std::int64_t StrToInt64(const std::string& text);
-int StrToInt(const std::string& text);
-// Whole text as a decimal floating point number with '.' as the decimal point (in any
-// locale); blanks around it are allowed. A value too small to represent gives 0 or a
-// denormal; one too large is an error.
-double StrToFloat(const std::string& text);
+// The errors for a text that is no integer (no floating point number); the conversions
+// themselves are in platform/Text.h.
+EConvertError NotAnInteger(const std::string& text);
+EConvertError NotAFloat(const std::string& text);
 
 } // namespace vek

@@ -1,17 +1,16 @@
 #include "platform/IniDocument.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 
 namespace vek {
 
 namespace {
 
-const char* const kBlanks = " \t";
 const char kBom[] = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -19,28 +18,12 @@ bool Quoted(const std::string& v) { return v.size() >= 2 && IsQuote(v.front()) &
 
 } // namespace
 
-std::string TIniDocument::Trim(const std::string& text)
-{
-    const size_t b = text.find_first_not_of(kBlanks);
-    if (b == std::string::npos) {
-        return {};
-    }
-    const size_t e = text.find_last_not_of(kBlanks);
-    return text.substr(b, e - b + 1);
-}
-
-bool TIniDocument::SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 TIniDocument::TLine TIniDocument::ParseLine(std::string text, std::string eol)
 {
     TLine line;
     line.text = std::move(text);
     line.eol = std::move(eol);
-    const std::string t = Trim(line.text);
+    const std::string t = TrimBlanks(line.text);
     if (t.empty() || t[0] == ';' || t[0] == '#') {
         return line;
     }
@@ -50,7 +33,7 @@ TIniDocument::TLine TIniDocument::ParseLine(std::string text, std::string eol)
             line.kind = TLineKind::BrokenSection;
         } else {
             line.kind = TLineKind::Section;
-            line.name = Trim(t.substr(1, close - 1));
+            line.name = TrimBlanks(t.substr(1, close - 1));
         }
         return line;
     }
@@ -58,11 +41,11 @@ TIniDocument::TLine TIniDocument::ParseLine(std::string text, std::string eol)
     if (eq == std::string::npos) {
         return line;
     }
-    std::string key = Trim(t.substr(0, eq));
+    std::string key = TrimBlanks(t.substr(0, eq));
     if (key.empty()) {
         return line;
     }
-    std::string value = Trim(t.substr(eq + 1));
+    std::string value = TrimBlanks(t.substr(eq + 1));
     if (Quoted(value)) {
         value = value.substr(1, value.size() - 2);
     }
@@ -122,13 +105,13 @@ std::string TIniDocument::Text() const
 
 template <typename Fn> void TIniDocument::ForEachKeyLine(const std::string& section, Fn fn) const
 {
-    const std::string wanted = Trim(section);
+    const std::string wanted = TrimBlanks(section);
     bool inside = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         const TLine& line = lines_[i];
         switch (line.kind) {
         case TLineKind::Section:
-            inside = SameName(line.name, wanted);
+            inside = SameText(line.name, wanted);
             break;
         case TLineKind::BrokenSection:
             inside = false;
@@ -146,10 +129,10 @@ template <typename Fn> void TIniDocument::ForEachKeyLine(const std::string& sect
 
 std::optional<std::string> TIniDocument::Value(const std::string& section, const std::string& key) const
 {
-    const std::string wanted = Trim(key);
+    const std::string wanted = TrimBlanks(key);
     std::optional<std::string> result;
     ForEachKeyLine(section, [&](size_t, const TLine& line) {
-        if (SameName(line.name, wanted)) {
+        if (SameText(line.name, wanted)) {
             result = line.value;
             return false;
         }
@@ -166,11 +149,11 @@ void TIniDocument::InsertLine(size_t index, TLine line)
 
 void TIniDocument::SetValue(const std::string& section, const std::string& key, const std::string& value)
 {
-    const std::string sectionName = Trim(section);
-    const std::string keyName = Trim(key);
+    const std::string sectionName = TrimBlanks(section);
+    const std::string keyName = TrimBlanks(key);
     std::optional<size_t> found;
     ForEachKeyLine(sectionName, [&](size_t i, const TLine& line) {
-        if (SameName(line.name, keyName)) {
+        if (SameText(line.name, keyName)) {
             found = i;
             return false;
         }
@@ -191,7 +174,7 @@ void TIniDocument::SetValue(const std::string& section, const std::string& key, 
     newLine.text = keyName + "=" + EncodeValue(value);
 
     for (size_t h = 0; h < lines_.size(); ++h) {
-        if (lines_[h].kind != TLineKind::Section || !SameName(lines_[h].name, sectionName)) {
+        if (lines_[h].kind != TLineKind::Section || !SameText(lines_[h].name, sectionName)) {
             continue;
         }
         // After the last key line of this part, so comments and blank lines that separate it
@@ -220,10 +203,10 @@ void TIniDocument::SetValue(const std::string& section, const std::string& key, 
 
 bool TIniDocument::DeleteKey(const std::string& section, const std::string& key)
 {
-    const std::string keyName = Trim(key);
+    const std::string keyName = TrimBlanks(key);
     std::vector<size_t> doomed;
     ForEachKeyLine(section, [&](size_t i, const TLine& line) {
-        if (SameName(line.name, keyName)) {
+        if (SameText(line.name, keyName)) {
             doomed.push_back(i);
         }
         return true;
@@ -236,14 +219,14 @@ bool TIniDocument::DeleteKey(const std::string& section, const std::string& key)
 
 bool TIniDocument::EraseSection(const std::string& section)
 {
-    const std::string wanted = Trim(section);
+    const std::string wanted = TrimBlanks(section);
     bool erased = false;
     std::vector<TLine> kept;
     kept.reserve(lines_.size());
     bool inside = false;
     for (TLine& line : lines_) {
         if (line.kind == TLineKind::Section) {
-            inside = SameName(line.name, wanted);
+            inside = SameText(line.name, wanted);
             erased = erased || inside;
         } else if (line.kind == TLineKind::BrokenSection) {
             inside = false;
@@ -261,7 +244,7 @@ std::vector<std::string> TIniDocument::Sections() const
     std::vector<std::string> names;
     for (const TLine& line : lines_) {
         if (line.kind == TLineKind::Section &&
-            std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); })) {
+            std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, line.name); })) {
             names.push_back(line.name);
         }
     }
@@ -272,7 +255,7 @@ std::vector<std::string> TIniDocument::Keys(const std::string& section) const
 {
     std::vector<std::string> names;
     ForEachKeyLine(section, [&](size_t, const TLine& line) {
-        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, line.name); })) {
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, line.name); })) {
             names.push_back(line.name);
         }
         return true;
@@ -282,15 +265,15 @@ std::vector<std::string> TIniDocument::Keys(const std::string& section) const
 
 bool TIniDocument::HasSection(const std::string& section) const
 {
-    const std::string wanted = Trim(section);
+    const std::string wanted = TrimBlanks(section);
     return std::any_of(lines_.begin(), lines_.end(), [&](const TLine& line) {
-        return line.kind == TLineKind::Section && SameName(line.name, wanted);
+        return line.kind == TLineKind::Section && SameText(line.name, wanted);
     });
 }
 
 std::string TIniDocument::CheckSectionName(const std::string& section)
 {
-    const std::string name = Trim(section);
+    const std::string name = TrimBlanks(section);
     if (name.empty()) {
         return "the section name is empty";
     }
@@ -302,7 +285,7 @@ std::string TIniDocument::CheckSectionName(const std::string& section)
 
 std::string TIniDocument::CheckKeyName(const std::string& key)
 {
-    const std::string name = Trim(key);
+    const std::string name = TrimBlanks(key);
     if (name.empty()) {
         return "the key name is empty";
     }

@@ -50,8 +50,6 @@ public:
     static std::string CheckValue(const std::string& value);
     // The value as written after '=' (quoted when needed).
     static std::string EncodeValue(const std::string& value);
-    static std::string Trim(const std::string& text);
-    static bool SameName(const std::string& a, const std::string& b);
 
 private:
     enum class TLineKind { Other, Section, BrokenSection, Key };

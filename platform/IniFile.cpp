@@ -1,9 +1,9 @@
 #include "platform/IniFile.h"
 
-#include "platform/ConvertError.h"
 #include "platform/FileReplace.h"
 #include "platform/IniDocument.h"
 #include "platform/PathLock.h"
+#include "platform/Text.h"
 
 #include <mutex>
 #include <optional>
@@ -66,11 +66,7 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     if (!text) {
         return defaultValue;
     }
-    try {
-        return StrToInt(*text);
-    } catch (const EConvertError&) {
-        return defaultValue;
-    }
+    return StrToIntDef(*text, defaultValue);
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const

@@ -1,7 +1,6 @@
 #include "app/core/OptionBuilder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +12,7 @@
 
 #include "app/core/GlobalObject.h"
 #include "components/AVProbe.h"
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -22,26 +21,6 @@ namespace {
 enum class TSourceKind { File, Title };
 
 constexpr const char* AsSource = "as source";
-
-bool IsInteger(const std::string& text)
-{
-    try {
-        StrToInt(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
-bool IsNumber(const std::string& text)
-{
-    try {
-        StrToFloat(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
 
 // The value of a text that IsNumber accepted, in extended precision: the profile's rates
 // were computed that way ("12.2" kbit/s is 12200 bit/s, not 12199).
@@ -52,24 +31,6 @@ long double ExtendedValue(const std::string& text)
         return StrToFloat(text);
     }
     return strtold_l(text.c_str(), nullptr, cLocale);
-}
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool SameText(const std::string& a, std::string_view b) { return Lower(a) == Lower(std::string(b)); }
-
-// Blanks and control characters at either end removed.
-std::string Trimmed(const std::string& text)
-{
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    const auto first = std::find_if_not(text.begin(), text.end(), blank);
-    const auto last = std::find_if_not(text.rbegin(), text.rend(), blank).base();
-    return first < last ? std::string(first, last) : std::string();
 }
 
 // Truncation toward zero of a computed value; what cannot be represented gives 0 or the
@@ -142,7 +103,7 @@ bool ApplyDiscTarget(const TProfileParams& profile, TOutputOptions& out)
 bool ApplyVideoEncoder(const TProfileParams& profile, TOutputOptions& out)
 {
     const std::string& encoder = profile.VideoEncoder;
-    if (Trimmed(encoder).empty()) {
+    if (TrimControls(encoder).empty()) {
         return false;
     }
     static const char* const known[] = {"mpeg4", "libxvid", "mpeg1video", "mpeg2video", "msmpeg4", "msmpeg4v1",
@@ -223,7 +184,7 @@ void ApplyVideoProfileAudio(const TProfileParams& profile, TOutputOptions& out)
         encoder = "libopencore_amrnb";
     }
     out.AudioCodec = encoder;
-    if (Trimmed(encoder).empty()) {
+    if (TrimControls(encoder).empty()) {
         out.DisableAudio = true;
     }
     ApplyChannels(profile.Channel, false, out);
@@ -280,7 +241,7 @@ TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int s
     const std::string after = text.substr(x + 1);
     TSize size{IsInteger(before) ? StrToInt(before) : sw, IsInteger(after) ? StrToInt(after) : sh};
     const std::string_view h263Sizes = "704x576,352x288,176x144,160x120,128x96";
-    if (Lower(out.VideoCodec) == "h263" && h263Sizes.find(text) == std::string_view::npos) {
+    if (LowerCase(out.VideoCodec) == "h263" && h263Sizes.find(text) == std::string_view::npos) {
         if (size.W > 352) {
             size = {704, 576};
         } else if (size.W > 176) {

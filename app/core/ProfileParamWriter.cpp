@@ -1,11 +1,10 @@
 #include "app/core/ProfileParamWriter.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/core/catalogue/SettingsItemMaps.h"
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -15,37 +14,10 @@ constexpr const char* kKeys[ProfileParamCount] = {"VideoSize",  "VideoBitRate", 
                                                   "AudioBitRate", "AudioEncoder", "Channel",   "Volume"};
 constexpr const char* AsSource = "as source";
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool IsWhole(const std::string& text)
-{
-    try {
-        StrToInt(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
-bool IsDecimal(const std::string& text)
-{
-    try {
-        StrToFloat(text);
-        return true;
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 // A non-empty whole number with a value of at least 1.
 bool PositiveWhole(const std::string& text, int& value)
 {
-    if (text.empty() || !IsWhole(text)) {
+    if (text.empty() || !IsInteger(text)) {
         return false;
     }
     value = StrToInt(text);
@@ -114,7 +86,7 @@ void TProfileParamWriter::WritePara(TProfileParam param, const std::string& valu
 void TProfileParamWriter::CopyH264Extras()
 {
     const std::string bitExact = format_.ReadString(section_, "paraBitExact", "");
-    if (!bitExact.empty() && Lower(bitExact) == "true") {
+    if (!bitExact.empty() && LowerCase(bitExact) == "true") {
         settings_.WriteString(section_, "paraBitExact", bitExact);
     }
     for (const char* key : {"paraMaxBitrate", "paraBufferSize", "paraLevel", "paraQscale", "paraGop"}) {
@@ -125,7 +97,7 @@ void TProfileParamWriter::CopyH264Extras()
         }
     }
     const std::string coder = format_.ReadString(section_, "paraCoder", "");
-    if (!coder.empty() && IsWhole(coder) && StrToInt(coder) >= 0) {
+    if (!coder.empty() && IsInteger(coder) && StrToInt(coder) >= 0) {
         settings_.WriteString(section_, "paraCoder", coder);
     }
 }
@@ -141,7 +113,7 @@ bool TProfileParamWriter::SelectVideoEncoder(int index)
     if (const auto name = VideoEncoderForItem(item)) {
         WritePara(ppVideoEncoder, *name);
     }
-    if (Lower(item) == "h264") {
+    if (LowerCase(item) == "h264") {
         CopyH264Extras();
     }
     return true;
@@ -213,7 +185,7 @@ TParamWriteResult TProfileParamWriter::SetCheckedText(TProfileParam param, const
                                                       const char* invalid)
 {
     TParamWriteResult result;
-    const bool valid = text == AsSource || (!text.empty() && (IsWhole(text) || (decimal && IsDecimal(text))));
+    const bool valid = text == AsSource || (!text.empty() && (IsInteger(text) || (decimal && IsNumber(text))));
     if (!valid) {
         result.Message = invalid;
         return result;
@@ -242,7 +214,7 @@ TParamWriteResult TProfileParamWriter::SetAudioBitRate(const std::string& text)
 TParamWriteResult TProfileParamWriter::SetVideoSize(const std::string& text)
 {
     TParamWriteResult result;
-    if (Lower(text).find(AsSource) != std::string::npos) {
+    if (LowerCase(text).find(AsSource) != std::string::npos) {
         // Typed text is left alone; choosing the list's item writes it.
         const int index = IndexOf(ppVideoSize, text);
         if (index >= 0) {
@@ -255,7 +227,7 @@ TParamWriteResult TProfileParamWriter::SetVideoSize(const std::string& text)
     const size_t x = text.rfind('x');
     const std::string before = x == std::string::npos ? std::string() : text.substr(0, x);
     const std::string after = x == std::string::npos ? std::string() : text.substr(x + 1);
-    if (x == std::string::npos || before.empty() || after.empty() || !IsWhole(before) || !IsWhole(after)) {
+    if (x == std::string::npos || before.empty() || after.empty() || !IsInteger(before) || !IsInteger(after)) {
         result.Message = FrameSizeInvalidText;
         return result;
     }

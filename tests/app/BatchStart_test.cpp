@@ -20,6 +20,7 @@
 #include "media/FFLogger.h"
 #include "media/FFmpegLoader.h"
 #include "platform/ConvertError.h"
+#include "platform/Text.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/MediaFixture.h"

@@ -24,7 +24,7 @@
 #include "media/FFLogger.h"
 #include "media/FFmpegApi.h"
 #include "media/FFmpegLoader.h"
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/MediaFixture.h"
 
@@ -56,13 +56,6 @@ std::vector<TProfileCase> AllProfiles()
     return cases;
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The demuxer that reads each extension the format file uses back.
 std::string DemuxerForExtension(const std::string& ext)
 {
@@ -73,7 +66,7 @@ std::string DemuxerForExtension(const std::string& ext)
         {"flv", "flv"},  {"swf", "swf"},  {"mkv", "matroska,webm"}, {"dv", "dv"}, {"mp3", "mp3"},
         {"aac", "aac"},  {"wav", "wav"},  {"ogg", "ogg"}, {"ac3", "ac3"},
     };
-    const auto found = demuxers.find(Lower(ext));
+    const auto found = demuxers.find(LowerCase(ext));
     return found == demuxers.end() ? "(no demuxer known for ." + ext + ")" : found->second;
 }
 
@@ -97,7 +90,7 @@ bool BuilderPassesVideoCodec(const std::string& name)
 const AVOutputFormat* OutputFormatOf(const TProfileParams& params, const std::string& ext)
 {
     static const std::set<std::string> passedOn = {"ipod", "3gp", "3g2", "avi", "psp", "mov", "vcd", "flv", "mpegts", "vob"};
-    const std::string format = Lower(params.Format);
+    const std::string format = LowerCase(params.Format);
     return ff::av_guess_format(passedOn.count(format) ? params.Format.c_str() : nullptr, ("out." + ext).c_str(),
                                nullptr);
 }

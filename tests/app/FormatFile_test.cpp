@@ -7,6 +7,7 @@
 #include "media/FFmpegApi.h"
 #include "media/FFmpegLoader.h"
 #include "platform/ConvertError.h"
+#include "platform/Text.h"
 #include "platform/IniDocument.h"
 #include "platform/ProgramFolder.h"
 
@@ -27,13 +28,6 @@ namespace vek {
 namespace {
 
 std::string FormatFilePath() { return TGlobalObject(edAVI, ProgramFolder()).FormatIniPath(); }
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Items as the dialog splits them: at every comma, nothing trimmed.
 std::vector<std::string> SplitItems(const std::string& value)
@@ -93,7 +87,7 @@ bool IsDiscTarget(const std::string& format)
 {
     static const std::set<std::string> targets = {"ntsc-dvd", "pal-dvd",   "ntsc-vcd",
                                                   "pal-vcd",  "ntsc-svcd", "pal-svcd"};
-    return targets.count(Lower(format)) != 0;
+    return targets.count(LowerCase(format)) != 0;
 }
 
 // One profile's section of the format file, read once.
@@ -106,10 +100,10 @@ struct TProfileSection {
 
     std::string Read(const char* key) const
     {
-        const auto found = Values.find(Lower(key));
+        const auto found = Values.find(LowerCase(key));
         return found == Values.end() ? std::string("null") : found->second;
     }
-    bool Has(const char* key) const { return Values.count(Lower(key)) != 0; }
+    bool Has(const char* key) const { return Values.count(LowerCase(key)) != 0; }
     int Index(const char* key) const
     {
         try {
@@ -133,7 +127,7 @@ struct TProfileSection {
     // one of the names the option builder passes on, else the one of the file extension.
     const AVOutputFormat* OutputFormat() const
     {
-        const std::string name = Lower(Read("Format"));
+        const std::string name = LowerCase(Read("Format"));
         if (IsDiscTarget(name)) {
             return ff::av_guess_format(name.substr(name.find('-') + 1).c_str(), nullptr, nullptr);
         }
@@ -186,7 +180,7 @@ const std::vector<TProfileSection>& Profiles()
                 profile.Section = ProfileSection(profile.Code);
                 profile.Exists = format.HasSection(profile.Section);
                 for (const std::string& key : format.Keys(profile.Section)) {
-                    profile.Values[Lower(key)] = format.Value(profile.Section, key).value_or("");
+                    profile.Values[LowerCase(key)] = format.Value(profile.Section, key).value_or("");
                 }
                 all.push_back(std::move(profile));
             }
@@ -216,7 +210,7 @@ TEST(FormatFileTest, EveryProfileHasFormatAndExtension)
         const std::string ext = profile.Read("FileExt");
         EXPECT_FALSE(ext.empty());
         EXPECT_EQ(ext.find('.'), std::string::npos) << ext;
-        EXPECT_EQ(Lower(ext), ext);
+        EXPECT_EQ(LowerCase(ext), ext);
     });
 }
 
@@ -302,7 +296,7 @@ TEST(FormatFileTest, H264ProfilesCarryTheEncoderExtras)
             return;
         }
         ++h264Profiles;
-        const std::string bitExact = Lower(profile.Read("paraBitExact"));
+        const std::string bitExact = LowerCase(profile.Read("paraBitExact"));
         EXPECT_TRUE(bitExact == "true" || bitExact == "false") << bitExact;
         for (const char* key : {"paraMaxBitrate", "paraBufferSize", "paraLevel", "paraGop"}) {
             EXPECT_TRUE(IsPositiveWhole(profile.Read(key))) << key << "=" << profile.Read(key);
@@ -330,7 +324,7 @@ TEST_F(FormatFileLibraryTest, FormatNamesAContainerOrATarget)
     ForEachProfile([](const TProfileSection& profile) {
         const std::string name = profile.Read("Format");
         // "ps3" only chooses the H.264 preset; the extension names the container.
-        if (!IsDiscTarget(name) && Lower(name) != "ps3") {
+        if (!IsDiscTarget(name) && LowerCase(name) != "ps3") {
             EXPECT_NE(ff::av_guess_format(name.c_str(), nullptr, nullptr), nullptr) << "Format " << name;
         }
         EXPECT_NE(profile.OutputFormat(), nullptr) << "Format " << name << ", FileExt " << profile.Read("FileExt");
@@ -498,7 +492,7 @@ TEST(FormatFileContentsTest, LiesBesideTheProgramWithOneSectionPerProfile)
     ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
     std::set<std::string> expected;
     for (const TProfileSection& profile : Profiles()) {
-        expected.insert(Lower(profile.Section));
+        expected.insert(LowerCase(profile.Section));
     }
     EXPECT_EQ(expected.size(), 123u);
     // Section headers as written, so that a repeated one shows.
@@ -506,7 +500,7 @@ TEST(FormatFileContentsTest, LiesBesideTheProgramWithOneSectionPerProfile)
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.front() == '[') {
-            found.insert(Lower(line.substr(1, line.find(']') - 1)));
+            found.insert(LowerCase(line.substr(1, line.find(']') - 1)));
         }
     }
     EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));

@@ -7,6 +7,7 @@
 #include "engine/CustomFFmpeg.h"
 #include "media/AssertionFailure.h"
 #include "platform/ConvertError.h"
+#include "platform/Text.h"
 #include "tests/engine/EngineTestSupport.h"
 
 using namespace vek;
@@ -491,7 +492,7 @@ TEST_F(EngineTest, FormatListsAreLoggedAndChangeNothing)
     for (const auto& line : Log()) {
         if (line.Level == llInfo) {
             ++lines;
-            EXPECT_EQ(line.Text, TrimText(line.Text));
+            EXPECT_EQ(line.Text, TrimControls(line.Text));
             yuv420p = yuv420p || line.Text.rfind("yuv420p ", 0) == 0;
             fltp = fltp || line.Text.rfind("fltp ", 0) == 0;
         }

@@ -1,4 +1,5 @@
 #include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 #include "tests/platform/TempFolder.h"
 

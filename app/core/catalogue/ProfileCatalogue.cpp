@@ -1,7 +1,8 @@
 #include "app/core/catalogue/ProfileCatalogue.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -135,27 +136,6 @@ const TCatalogueCategory kSwfCatalogue[] = {
     {"General Video formates", std::span<const P>(kGeneralVideo, 10)},
     {"General Audio formates", kGeneralAudio},
 };
-
-// Blanks and control characters go from both ends, as the toolkit's Trim did.
-std::string Trimmed(const std::string& text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') {
-        ++first;
-    }
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') {
-        --last;
-    }
-    return text.substr(first, last - first);
-}
-
-bool SameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
-}
 
 } // namespace
 
@@ -355,9 +335,9 @@ int TProfileList::DropDownHeight(int rows)
 
 int TProfileList::IndexOf(const std::string& text) const
 {
-    const std::string wanted = Trimmed(text);
+    const std::string wanted = TrimControls(text);
     for (int p = 0; p < Count(); ++p) {
-        if (SameTextIgnoringCase(rows_[static_cast<size_t>(p)].Text, wanted)) {
+        if (SameText(rows_[static_cast<size_t>(p)].Text, wanted)) {
             return p;
         }
     }

@@ -1,10 +1,8 @@
 #include "app/core/catalogue/SettingsItemMaps.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
-#include "platform/ConvertError.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -63,13 +61,6 @@ constexpr TVolumeStep kVolumes[] = {
 
 constexpr std::string_view kZoomModes[] = {"full", "lbox", "pan", "center"};
 
-std::string LowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 template <size_t N> std::optional<std::string> Find(const TItemMap (&table)[N], const std::string& item)
 {
     for (const TItemMap& entry : table) {
@@ -99,13 +90,8 @@ std::optional<std::string> VolumeForItem(const std::string& item)
     if (item.empty()) {
         return std::nullopt;
     }
-    int percent = 0;
-    try {
-        // The last character is the percent sign.
-        percent = StrToInt(item.substr(0, item.size() - 1));
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
+    // The last character is the percent sign; no number matches no step.
+    const int percent = StrToIntDef(item.substr(0, item.size() - 1), 0);
     for (const TVolumeStep& step : kVolumes) {
         if (percent > 0 && step.Percent == percent) {
             return std::string(step.Engine);
