@@ -383,6 +383,8 @@ private:
     void WriteHeaders();
     void ReportStreamMapping();
     void DumpOutputs();
+    // A set-up failure: the outputs dumped, text logged at llError and thrown.
+    [[noreturn]] void FailSetUp(const std::string& text);
     void ReleaseTables();
     // Closes one codec of the opened lists under the codec lock.
     void CloseOpenedCodec(AVCodecContext* Context, bool Encoder);

@@ -34,6 +34,13 @@ void TCustomFFmpeg::DumpOutputs()
     }
 }
 
+void TCustomFFmpeg::FailSetUp(const std::string& text)
+{
+    DumpOutputs();
+    FFLogger().Log(this, llError, text);
+    throw FFmpegException(text);
+}
+
 void TCustomFFmpeg::BuildInputTables()
 {
     for (int i = 0; i < InputCount; ++i) {
@@ -323,11 +330,8 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
     }
     const std::string typeName = MediaTypeName(enc->codec_type);
     if (!codec) {
-        DumpOutputs();
-        const std::string text = FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)",
-                                            static_cast<int>(enc->codec_id), Ost.FileIndex, Ost.Index, typeName.c_str());
-        FFLogger().Log(this, llError, text);
-        throw FFmpegException(text);
+        FailSetUp(FormatText("Encoder (codec id %d) not found for output stream #%d.%d (%s)",
+                             static_cast<int>(enc->codec_id), Ost.FileIndex, Ost.Index, typeName.c_str()));
     }
     Ost.SavedCodecId = enc->codec_id;
     TDictionary options;
@@ -338,14 +342,10 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
         result = ff::avcodec_open2(enc, codec, &options.Items);
     }
     if (result < 0) {
-        DumpOutputs();
-        const std::string text =
-            FormatText("Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters such "
-                       "as bit_rate, rate, width or height. Please check error log message to find out more detail "
-                       "information.",
-                       Ost.FileIndex, Ost.Index, typeName.c_str());
-        FFLogger().Log(this, llError, text);
-        throw FFmpegException(text);
+        FailSetUp(FormatText("Error while opening encoder for output stream #%d.%d (%s) - maybe incorrect parameters "
+                             "such as bit_rate, rate, width or height. Please check error log message to find out "
+                             "more detail information.",
+                             Ost.FileIndex, Ost.Index, typeName.c_str()));
     }
     Ost.EncoderOpened = true;
     OpenedEncoders.push_back(enc);
@@ -368,12 +368,8 @@ void TCustomFFmpeg::OpenDecoders()
         }
         const std::string typeName = MediaTypeName(par->codec_type);
         if (!codec) {
-            DumpOutputs();
-            const std::string text = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
-                                                static_cast<int>(par->codec_id), ist.FileIndex, ist.StreamIndex,
-                                                typeName.c_str());
-            FFLogger().Log(this, llError, text);
-            throw FFmpegException(text);
+            FailSetUp(FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
+                                 static_cast<int>(par->codec_id), ist.FileIndex, ist.StreamIndex, typeName.c_str()));
         }
         ist.DecoderCodec = codec;
         ist.Decoder.reset(ff::avcodec_alloc_context3(codec));
@@ -387,11 +383,8 @@ void TCustomFFmpeg::OpenDecoders()
             result = ff::avcodec_open2(ist.Decoder.get(), codec, nullptr);
         }
         if (result < 0) {
-            DumpOutputs();
-            const std::string text = FormatText("Error while opening decoder for input stream #%d.%d (%s)",
-                                                ist.FileIndex, ist.StreamIndex, typeName.c_str());
-            FFLogger().Log(this, llError, text);
-            throw FFmpegException(text);
+            FailSetUp(FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
+                                 ist.StreamIndex, typeName.c_str()));
         }
         ist.DecoderOpened = true;
         OpenedDecoders.push_back(ist.Decoder.get());
@@ -402,18 +395,12 @@ void TCustomFFmpeg::CopyMetadataMaps()
 {
     for (const TMetadataMap& map : MetadataMaps) {
         if (map.OutputFile < 0 || map.OutputFile >= OutputCount) {
-            DumpOutputs();
-            const std::string text = FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.OutputFile,
-                                                map.OutputFile, map.InputFile);
-            FFLogger().Log(this, llError, text);
-            throw FFmpegException(text);
+            FailSetUp(FormatText("Invalid output file index %d map_meta_data(%d,%d)", map.OutputFile,
+                                 map.OutputFile, map.InputFile));
         }
         if (map.InputFile < 0 || map.InputFile >= InputCount) {
-            DumpOutputs();
-            const std::string text = FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.InputFile,
-                                                map.OutputFile, map.InputFile);
-            FFLogger().Log(this, llError, text);
-            throw FFmpegException(text);
+            FailSetUp(FormatText("Invalid input file index %d map_meta_data(%d,%d)", map.InputFile,
+                                 map.OutputFile, map.InputFile));
         }
         ff::av_dict_copy(&OutputFiles[static_cast<size_t>(map.OutputFile)]->metadata,
                          InputFiles[static_cast<size_t>(map.InputFile)]->metadata, AV_DICT_DONT_OVERWRITE);
@@ -505,11 +492,7 @@ void TCustomFFmpeg::WriteHeaders()
         TDictionary options;
         OutputFormatOptions[static_cast<size_t>(j)].AddTo(&options.Items);
         if (ff::avformat_write_header(oc, &options.Items) < 0) {
-            DumpOutputs();
-            const std::string text =
-                FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", j);
-            FFLogger().Log(this, llError, text);
-            throw FFmpegException(text);
+            FailSetUp(FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", j));
         }
     }
     bool allRtp = OutputCount > 0;

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
@@ -25,6 +27,47 @@ int NormOfRate(long long millihertz)
 long long RoundedMillihertz(long long numerator, long long denominator)
 {
     return std::llround(static_cast<double>(numerator) * 1000.0 / static_cast<double>(denominator));
+}
+
+// The disc targets. Each setting only sets a pending value that no other one reads, so the
+// table applies them group by group.
+struct TDiscTarget {
+    const char* Name; // also the container format
+    const char* VideoCodec;
+    const char* AudioCodec;
+    const char* PalSize;
+    const char* NtscSize; // NTSC and FILM
+    std::pair<const char*, const char*> Options[8]; // after "g", in this order; unused rows null
+    bool ScanOffset;
+    int SampleRate;
+    bool AlwaysStereo; // false: only a mono output becomes stereo
+    float MuxPreload;  // < 0: left as it is
+    const char* Aspect; // when no aspect ratio was given
+};
+
+const TDiscTarget kDiscTargets[] = {
+    {"vcd", "mpeg1video", "mp2", "352x288", "352x240",
+     {{"b", "1150000"}, {"maxrate", "1150000"}, {"minrate", "1150000"}, {"bufsize", "327680"}, {"ab", "224000"},
+      {"packetsize", "2324"}, {"muxrate", "1411200"}},
+     false, 44100, true, 0.44f, "4:3"},
+    {"svcd", "mpeg2video", "mp2", "480x576", "480x480",
+     {{"b", "2040000"}, {"maxrate", "2516000"}, {"minrate", "0"}, {"bufsize", "1835008"}, {"ab", "224000"},
+      {"packetsize", "2324"}},
+     true, 44100, false, -1, "4:3"},
+    {"dvd", "mpeg2video", "ac3", "720x576", "720x480",
+     {{"b", "6000000"}, {"maxrate", "9000000"}, {"minrate", "0"}, {"bufsize", "1835008"}, {"packetsize", "2048"},
+      {"muxrate", "10080000"}, {"ab", "448000"}},
+     false, 48000, false, -1, "16:9"},
+};
+
+const TDiscTarget* FindDiscTarget(const std::string& target)
+{
+    for (const TDiscTarget& disc : kDiscTargets) {
+        if (target == disc.Name) {
+            return &disc;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -88,71 +131,32 @@ void TCustomFFmpeg::SetTarget(const std::string& Target, const std::string& Norm
     const bool pal = norm == tnPAL;
     const char* gop = pal ? "15" : "18";
 
-    if (Target == "vcd") {
-        SetCodecName(AVMEDIA_TYPE_VIDEO, "mpeg1video");
-        SetCodecName(AVMEDIA_TYPE_AUDIO, "mp2");
-        SetInputFormat("vcd");
-        SetFrameSize(pal ? "352x288" : "352x240");
+    if (const TDiscTarget* disc = FindDiscTarget(Target)) {
+        SetCodecName(AVMEDIA_TYPE_VIDEO, disc->VideoCodec);
+        SetCodecName(AVMEDIA_TYPE_AUDIO, disc->AudioCodec);
+        SetInputFormat(disc->Name);
+        SetFrameSize(pal ? disc->PalSize : disc->NtscSize);
         SetFrameRate(kNormFrameRates[norm]);
         ApplyTargetOption("g", gop);
-        ApplyTargetOption("b", "1150000");
-        ApplyTargetOption("maxrate", "1150000");
-        ApplyTargetOption("minrate", "1150000");
-        ApplyTargetOption("bufsize", "327680");
-        ApplyTargetOption("ab", "224000");
-        AudioSampleRate = 44100;
-        AudioChannels = 2;
-        ApplyTargetOption("packetsize", "2324");
-        ApplyTargetOption("muxrate", "1411200");
-        MuxPreload = 0.44f;
-        if (FrameAspectRatio == 0) {
-            FFLogger().Log(this, llInfo, "Assuming 4:3 for aspect ratio");
-            SetAspect("4:3");
+        for (const auto& [name, value] : disc->Options) {
+            if (name) {
+                ApplyTargetOption(name, value);
+            }
         }
-    } else if (Target == "svcd") {
-        SetCodecName(AVMEDIA_TYPE_VIDEO, "mpeg2video");
-        SetCodecName(AVMEDIA_TYPE_AUDIO, "mp2");
-        SetInputFormat("svcd");
-        SetFrameSize(pal ? "480x576" : "480x480");
-        SetFrameRate(kNormFrameRates[norm]);
-        ApplyTargetOption("g", gop);
-        ApplyTargetOption("b", "2040000");
-        ApplyTargetOption("maxrate", "2516000");
-        ApplyTargetOption("minrate", "0");
-        ApplyTargetOption("bufsize", "1835008");
-        // "flags=+scan_offset": the SVCD scan-offset space is an MPEG-2 encoder option now.
-        PendingCodecOptions[AVMEDIA_TYPE_VIDEO].Set("scan_offset", "1");
-        ApplyTargetOption("ab", "224000");
-        AudioSampleRate = 44100;
-        ApplyTargetOption("packetsize", "2324");
-        if (AudioChannels == 1) {
+        if (disc->ScanOffset) {
+            // "flags=+scan_offset": the SVCD scan-offset space is an MPEG-2 encoder option now.
+            PendingCodecOptions[AVMEDIA_TYPE_VIDEO].Set("scan_offset", "1");
+        }
+        AudioSampleRate = disc->SampleRate;
+        if (disc->AlwaysStereo || AudioChannels == 1) {
             AudioChannels = 2;
         }
-        if (FrameAspectRatio == 0) {
-            FFLogger().Log(this, llInfo, "Assuming 4:3 for aspect ratio");
-            SetAspect("4:3");
-        }
-    } else if (Target == "dvd") {
-        SetCodecName(AVMEDIA_TYPE_VIDEO, "mpeg2video");
-        SetCodecName(AVMEDIA_TYPE_AUDIO, "ac3");
-        SetInputFormat("dvd");
-        SetFrameSize(pal ? "720x576" : "720x480");
-        SetFrameRate(kNormFrameRates[norm]);
-        ApplyTargetOption("g", gop);
-        ApplyTargetOption("b", "6000000");
-        ApplyTargetOption("maxrate", "9000000");
-        ApplyTargetOption("minrate", "0");
-        ApplyTargetOption("bufsize", "1835008");
-        ApplyTargetOption("packetsize", "2048");
-        ApplyTargetOption("muxrate", "10080000");
-        ApplyTargetOption("ab", "448000");
-        AudioSampleRate = 48000;
-        if (AudioChannels == 1) {
-            AudioChannels = 2;
+        if (disc->MuxPreload >= 0) {
+            MuxPreload = disc->MuxPreload;
         }
         if (FrameAspectRatio == 0) {
-            FFLogger().Log(this, llInfo, "Assuming 16:9 for aspect ratio");
-            SetAspect("16:9");
+            FFLogger().Log(this, llInfo, std::string("Assuming ") + disc->Aspect + " for aspect ratio");
+            SetAspect(disc->Aspect);
         }
     } else if (Target == "dv" || Target == "dv50") {
         SetInputFormat("dv");
