@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "app/core/FileRowStart.h"
-#include "app/core/catalogue/ProfileCatalogue.h"
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "cli/ConverterSetup.h"
-#include "components/ConverterComponent.h"
 
 namespace vek {
 
@@ -38,14 +36,8 @@ int ConvertCommand(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return ExitUsage;
     }
-    const TGlobalObject global = CliGlobal(args.Value("--settings"));
-    TConverterComponent converter;
-    if (!PrepareConversion(global, code, args.Value("--out"), converter)) {
-        return ExitSomeFailed;
-    }
-
-    // The rows as adding the files makes them: folders and repeated names left out.
-    const std::string zoom = TAppSettings(global.SettingsIniPath()).Ini().ReadString(ProfileSection(code), "parazoom", "lbox");
+    // The rows as adding the files makes them: folders and repeated names left out. The
+    // start gives each its zoom.
     std::vector<TBatchRow> rows;
     std::vector<std::string> failures;
     std::set<std::string> seen;
@@ -62,26 +54,10 @@ int ConvertCommand(int argc, char** argv)
         row.Caption = file;
         row.Record.TitleIndex = static_cast<int>(rows.size());
         row.Record.SourceFile = file;
-        row.Record.ZoomMode = zoom;
         rows.push_back(std::move(row));
     }
-
-    TFlagFrameSizeAnswer question(!args.Has("--keep-size"));
-    TPrintedWarning warning;
-    TOutputNameReservations reservations;
-    TStartResult start;
-    try {
-        start = StartFileRows({converter, global, question, warning, &reservations}, rows);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return ExitSomeFailed;
-    }
-    failures.insert(failures.end(), start.Errors.begin(), start.Errors.end());
-    std::vector<TBatchTask> tasks;
-    for (size_t i = 0; i < start.TaskMap.size(); ++i) {
-        tasks.push_back({rows[static_cast<size_t>(start.TaskMap[i])].Caption, start.OutputNames[i]});
-    }
-    return RunBatch(converter, tasks, failures);
+    return StartAndRunBatch(args.Value("--settings"), args.Value("--out"), args.Has("--keep-size"), code, rows,
+                            failures, StartFileRows);
 }
 
 } // namespace vek

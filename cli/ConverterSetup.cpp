@@ -5,6 +5,7 @@
 
 #include "app/core/GlobalObject.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
+#include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "components/ConverterComponent.h"
 #include "media/FFLogger.h"
@@ -41,6 +42,38 @@ bool PrepareConversion(const TGlobalObject& global, int code, const std::string&
     const std::string_view name = category.Profiles[static_cast<size_t>(ProfileSlot(code))];
     std::fprintf(stderr, "Profile %d: %.*s\n", code, static_cast<int>(name.size()), name.data());
     return true;
+}
+
+int StartAndRunBatch(const std::string& settingsPath, const std::string& outDir, bool keepSize, int code,
+                     std::vector<TBatchRow>& rows, std::vector<std::string> failures, const TBatchStart& start)
+{
+    const TGlobalObject global = CliGlobal(settingsPath);
+    TConverterComponent converter;
+    if (!PrepareConversion(global, code, outDir, converter)) {
+        return ExitSomeFailed;
+    }
+    TFlagFrameSizeAnswer question(!keepSize);
+    TPrintedWarning warning;
+    TOutputNameReservations reservations;
+    TStartResult started;
+    try {
+        started = start({converter, global, question, warning, &reservations}, rows);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return ExitSomeFailed;
+    }
+    if (!started.Complete) {
+        for (const std::string& e : started.Errors) {
+            std::fprintf(stderr, "%s\n", e.c_str());
+        }
+        return ExitSomeFailed;
+    }
+    failures.insert(failures.end(), started.Errors.begin(), started.Errors.end());
+    std::vector<TBatchTask> tasks;
+    for (size_t i = 0; i < started.TaskMap.size(); ++i) {
+        tasks.push_back({rows[static_cast<size_t>(started.TaskMap[i])].Caption, started.OutputNames[i]});
+    }
+    return RunBatch(converter, tasks, failures);
 }
 
 } // namespace vek

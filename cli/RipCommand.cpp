@@ -11,7 +11,6 @@
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "cli/ConverterSetup.h"
-#include "components/ConverterComponent.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"
 #include "platform/ProgramFolder.h"
@@ -209,32 +208,10 @@ int RipCommand(int argc, char** argv)
         }
     }
 
-    const TGlobalObject global = CliGlobal(args.Value("--settings"));
-    TConverterComponent converter;
-    if (!PrepareConversion(global, code, args.Value("--out"), converter)) {
-        return ExitSomeFailed;
-    }
-    TFlagFrameSizeAnswer question(!args.Has("--keep-size"));
-    TPrintedWarning warning;
-    TOutputNameReservations reservations;
-    TStartResult start;
-    try {
-        start = StartTitles({converter, global, question, warning, &reservations}, dvd, rows);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return ExitSomeFailed;
-    }
-    if (!start.Complete) {
-        for (const std::string& e : start.Errors) {
-            std::fprintf(stderr, "%s\n", e.c_str());
-        }
-        return ExitSomeFailed;
-    }
-    std::vector<TBatchTask> tasks;
-    for (size_t i = 0; i < start.TaskMap.size(); ++i) {
-        tasks.push_back({rows[static_cast<size_t>(start.TaskMap[i])].Caption, start.OutputNames[i]});
-    }
-    return RunBatch(converter, tasks, start.Errors);
+    return StartAndRunBatch(args.Value("--settings"), args.Value("--out"), args.Has("--keep-size"), code, rows, {},
+                            [&dvd](const TStartContext& context, std::vector<TBatchRow>& titleRows) {
+                                return StartTitles(context, dvd, titleRows);
+                            });
 }
 
 } // namespace vek

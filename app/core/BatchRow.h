@@ -1,5 +1,6 @@
 #pragma once
 // One row of the main list as the conversion starts see it, and what a start hands back.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,19 +44,18 @@ struct TStartResult {
     bool Complete = true;
 };
 
-// The "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest) on the converter; any other
-// value leaves it as it is.
-void ApplyPrioritySetting(TConverterComponent& converter, int priority);
-
-// Whether any row is checked: a start without one changes nothing.
-bool AnyRowChecked(const std::vector<TBatchRow>& rows);
-
 // The chosen profile as both starts read it: its code, the output files' suffix and the zoom.
 struct TBatchProfile {
     int Code = 0;
     std::string Suffix;
     std::string Zoom;
 };
-TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& global);
+
+// What both starts do first: the "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest;
+// any other value leaves it as it is) on the converter. With no row checked that is all
+// (nullopt: the start changes nothing more); otherwise the converter's tasks are cleared and
+// the chosen profile is read.
+std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
+                                        const std::vector<TBatchRow>& rows);
 
 } // namespace vek

@@ -10,6 +10,8 @@
 
 namespace vek {
 
+namespace {
+
 void ApplyPrioritySetting(TConverterComponent& converter, int priority)
 {
     switch (priority) {
@@ -37,22 +39,31 @@ TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& glob
     return profile;
 }
 
+} // namespace
+
+std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
+                                        const std::vector<TBatchRow>& rows)
+{
+    ApplyPrioritySetting(context.Converter, settings.Priority());
+    if (!AnyRowChecked(rows)) {
+        return std::nullopt;
+    }
+    context.Converter.ClearTasks();
+    return ReadBatchProfile(settings, context.Global);
+}
+
 TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
 {
     TStartResult result;
     TConverterComponent& converter = context.Converter;
     TAppSettings settings(context.Global.SettingsIniPath());
-    ApplyPrioritySetting(converter, settings.Priority());
-
-    if (!AnyRowChecked(rows)) {
+    const std::optional<TBatchProfile> profile = BeginBatch(context, settings, rows);
+    if (!profile) {
         return result;
     }
-    converter.ClearTasks();
-
-    const TBatchProfile profile = ReadBatchProfile(settings, context.Global);
-    const int code = profile.Code;
-    const std::string& suffix = profile.Suffix;
-    const std::string& zoom = profile.Zoom;
+    const int code = profile->Code;
+    const std::string& suffix = profile->Suffix;
+    const std::string& zoom = profile->Zoom;
     TAVProbe& probe = *converter.AVProbe();
 
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {

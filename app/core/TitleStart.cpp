@@ -50,17 +50,13 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         return result;
     }
     TAppSettings settings(context.Global.SettingsIniPath());
-    ApplyPrioritySetting(converter, settings.Priority());
-
-    if (!AnyRowChecked(rows)) {
+    const std::optional<TBatchProfile> profile = BeginBatch(context, settings, rows);
+    if (!profile) {
         return result;
     }
-    converter.ClearTasks();
-
-    const TBatchProfile profile = ReadBatchProfile(settings, context.Global);
-    const int code = profile.Code;
-    const std::string& suffix = profile.Suffix;
-    const std::string& zoom = profile.Zoom;
+    const int code = profile->Code;
+    const std::string& suffix = profile->Suffix;
+    const std::string& zoom = profile->Zoom;
 
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         TBatchRow& row = rows[static_cast<size_t>(i)];
