@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "components/ConverterComponent.h"
@@ -22,10 +23,38 @@ const char* NormText(int norm)
     }
 }
 
-void SetIfPositive(TFFmpeg& e, const char* name, int value)
+// Record values that apply only when positive, each group in table order.
+struct TPositiveOption {
+    const char* Name;
+    int Value;
+};
+
+// Through the option table (which knows the old names' units) or, generic, straight to the
+// library's option contexts.
+void SetPositiveOptions(TFFmpeg& e, std::initializer_list<TPositiveOption> options, bool generic = false)
 {
-    if (value > 0) {
-        e.SetOption(name, std::to_string(value));
+    for (const TPositiveOption& option : options) {
+        if (option.Value > 0) {
+            if (generic) {
+                e.SetGenericOption(option.Name, std::to_string(option.Value));
+            } else {
+                e.SetOption(option.Name, std::to_string(option.Value));
+            }
+        }
+    }
+}
+
+struct TPositiveSetter {
+    int Value;
+    void (TCustomFFmpeg::*Set)(int);
+};
+
+void CallPositiveSetters(TFFmpeg& e, std::initializer_list<TPositiveSetter> setters)
+{
+    for (const TPositiveSetter& setter : setters) {
+        if (setter.Value > 0) {
+            (e.*setter.Set)(setter.Value);
+        }
     }
 }
 
@@ -118,27 +147,17 @@ void TCustomConverterComponent::ApplyOutputRecord(TFFmpeg& e, const TOutputOptio
     if (!o.FileFormat.empty()) {
         e.SetInputFormat(o.FileFormat);
     }
-    if (o.PacketSize > 0) {
-        e.SetGenericOption("packetsize", std::to_string(o.PacketSize));
-    }
-    if (o.MuxRate > 0) {
-        e.SetGenericOption("muxrate", std::to_string(o.MuxRate));
-    }
+    SetPositiveOptions(e, {{"packetsize", o.PacketSize}, {"muxrate", o.MuxRate}}, true);
     e.SetMuxMaxDelay(o.MuxDelay);
     e.SetMuxPreload(o.MuxPreload);
     if (o.DisableAudio) {
         e.SetOption("an", "1");
     }
     e.SetVolume(o.AudioVolume);
-    if (o.AudioChannels > 0) {
-        e.SetAudioChannels(o.AudioChannels);
-    }
-    if (o.AudioSampleRate > 0) {
-        e.SetAudioRate(o.AudioSampleRate);
-    }
+    CallPositiveSetters(e, {{o.AudioChannels, &TCustomFFmpeg::SetAudioChannels},
+                            {o.AudioSampleRate, &TCustomFFmpeg::SetAudioRate}});
     // The bit rates go through the option table, which knows the old names' units.
-    SetIfPositive(e, "ab", o.AudioBitrate);
-    SetIfPositive(e, "abt", o.AudioBitrateTolerance);
+    SetPositiveOptions(e, {{"ab", o.AudioBitrate}, {"abt", o.AudioBitrateTolerance}});
     e.SetOption("alang", o.AudioLanguage);
     e.SetAudioSync(o.AudioSync);
     if (!o.AudioTag.empty()) {
@@ -153,24 +172,16 @@ void TCustomConverterComponent::ApplyOutputRecord(TFFmpeg& e, const TOutputOptio
     if (!o.AspectRatio.empty()) {
         e.SetAspect(o.AspectRatio);
     }
-    if (o.CropTop > 0) {
-        e.SetCropTop(o.CropTop);
-    }
-    if (o.CropBottom > 0) {
-        e.SetCropBottom(o.CropBottom);
-    }
-    if (o.CropLeft > 0) {
-        e.SetCropLeft(o.CropLeft);
-    }
-    if (o.CropRight > 0) {
-        e.SetCropRight(o.CropRight);
-    }
-    SetIfPositive(e, "g", o.GopSize);
-    SetIfPositive(e, "vb", o.VideoBitrate);
-    SetIfPositive(e, "maxrate", o.MaxRate);
-    SetIfPositive(e, "minrate", o.MinRate);
-    SetIfPositive(e, "bt", o.VideoBitrateTolerance);
-    SetIfPositive(e, "bufsize", o.BufferSize);
+    CallPositiveSetters(e, {{o.CropTop, &TCustomFFmpeg::SetCropTop},
+                            {o.CropBottom, &TCustomFFmpeg::SetCropBottom},
+                            {o.CropLeft, &TCustomFFmpeg::SetCropLeft},
+                            {o.CropRight, &TCustomFFmpeg::SetCropRight}});
+    SetPositiveOptions(e, {{"g", o.GopSize},
+                           {"vb", o.VideoBitrate},
+                           {"maxrate", o.MaxRate},
+                           {"minrate", o.MinRate},
+                           {"bt", o.VideoBitrateTolerance},
+                           {"bufsize", o.BufferSize}});
     e.SetVideoSync(o.VideoSync);
     if (!o.VideoTag.empty()) {
         e.SetVideoTag(o.VideoTag);
