@@ -181,6 +181,9 @@ public:
     void PaceToRealTime(const TInputStream& Ist);
 
     // ---- State. Defaults are the values after InitEngine. ----
+    // Threads: options and pending values are set on the caller's thread before StartConvert;
+    // starting the worker hands them over, and during a run groups 1 to 8 and Tables are the
+    // worker's alone. Group 9 names the fields that cross threads.
 
     // 1. File tables.
     int MaxFiles = MAX_FILES;
@@ -333,11 +336,16 @@ public:
     int HookFrameNumber = 0;
 
     // 9. Run control.
-    // The running worker, cleared by DoTerminate; WorkerThread owns it until it is joined.
+    // The running worker: set by StartConvert, cleared by DoTerminate on the worker (atomic,
+    // as other threads may look at it); WorkerThread owns it until it is joined.
     std::atomic<TConvertThread*> ConvertThread{nullptr};
     std::unique_ptr<TConvertThread> WorkerThread;
-    TEvent ConvertFinishedEvent{true};       // manual reset, created set
+    // Set when the worker (or Terminate's own short thread) has ended, waited for by the
+    // window thread and the destructors. Manual reset, created set.
+    TEvent ConvertFinishedEvent{true};
     TEvent TerminateFinishedEvent{true};
+    // Preview: the worker's, except PreviewFlags, which the window thread writes and the worker
+    // reads, both under the preview lock shared by all engines.
     TBitmapConverter PreviewConverter;
     std::unique_ptr<TPreviewer> Previewer; // created on the first preview picture
     // The monotonic clock starts at boot: "never" must not look like a recent preview.
@@ -346,10 +354,13 @@ public:
     std::int64_t PreviewTime = 0;
     std::uint8_t PreviewFlags = 0; // bit 0 preview window, bit 1 preview bitmap; preview lock
     bool Join = false;
+    // Run flags: Running, Finished and Terminated written by the worker, read by the window
+    // thread; StopRequested written by the window thread (Stop), read by the worker.
     std::atomic<bool> Running{false};
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> Finished{false};
     std::atomic<bool> Terminated{false};
+    // Written by the worker; read by its OnTerminate handler, on the worker too.
     bool ErrorOccurred = false;
     std::string ErrorMessage;
     std::int64_t TotalDuration = -1;
@@ -401,16 +412,17 @@ private:
     // Muxing (PacketMuxing.cpp): bitstream filters and interleaved writing.
     void mux_packet(AVFormatContext* Container, AVPacket* Packet, AVCodecContext* Enc, TOutputStream& Ost);
 
-    // The output paths; the encoding paths come with the audio and video issue.
+    // The output paths: audio (AudioOutputPath.cpp), video (VideoOutput.cpp), subtitles
+    // (OutputPaths.cpp).
     void do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
     void do_video_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
     void do_subtitle_out(TOutputStream& Ost, TInputStream& Ist, AVSubtitle* Subtitle, std::int64_t Pts);
-    // Audio (AudioOutput.cpp): the resampler for the block's format, the rest of the FIFO at
+    // Audio (AudioOutputPath.cpp): the resampler for the block's format, the rest of the FIFO at
     // the end (padded unless the encoder takes a short last frame), one encoder frame.
     void PrepareResampler(TOutputStream& Ost, const AVFrame* Frame);
     void FlushAudio(TOutputStream& Ost);
     void EncodeAudioFrame(TOutputStream& Ost, AVFrame* Frame);
-    // Video (VideoOutput.cpp, VideoFilterGraph.cpp, FrameHookRunner.cpp, PreviewHandOff.cpp).
+    // Video (VideoOutput.cpp, VideoFilterGraph.cpp, FrameHooks.cpp, PreviewHandOff.cpp).
     void PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame);
     void RunCustomHook(AVFrame* Frame, std::int64_t Pts);
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
@@ -423,9 +435,12 @@ private:
     void PreviewHandOff(AVFrame* Frame, std::int64_t Pts);
     void WriteVideoStatistics(TOutputStream& Ost, int FrameBytes);
 
-    // Progress (the statistics come later; the loop already calls it at its points).
+    // Progress (ProgressReport.cpp): the status line and statistics at the loop's points; Last
+    // for the final one.
     void ReportProgress(bool Last, int FileIndex);
 
+    // Pause: PauseRequested written by the window thread (Pause, Resume), waited on by the
+    // worker at its safe points; both under PauseMutex.
     mutable std::mutex PauseMutex;
     std::condition_variable PauseChanged;
     bool PauseRequested = false;

@@ -71,7 +71,7 @@ std::string PadBlack(std::int64_t w, std::int64_t h, std::int64_t x, std::int64_
     return text;
 }
 
-// Step 1. True when the profile is one of the six disc targets.
+// The disc target: true when the profile is one of the six disc formats.
 bool ApplyDiscTarget(const TProfileParams& profile, TOutputOptions& out)
 {
     struct TDisc {
@@ -99,7 +99,8 @@ bool ApplyDiscTarget(const TProfileParams& profile, TOutputOptions& out)
     return false;
 }
 
-// Step 2. False for an audio-only profile (no video encoder).
+// The video encoder (libx264 with its preset, MPEG-2 with the DVD target); false for an
+// audio-only profile (no video encoder).
 bool ApplyVideoEncoder(const TProfileParams& profile, TOutputOptions& out)
 {
     const std::string& encoder = profile.VideoEncoder;
@@ -163,7 +164,7 @@ void ApplyVolume(const std::string& volume, TOutputOptions& out)
     }
 }
 
-// Step 3.
+// An audio-only profile: its audio settings, video and subtitles off.
 void ApplyAudioOnly(const TProfileParams& profile, TOutputOptions& out, TInputOptions& in)
 {
     out.AudioCodec = profile.AudioEncoder.value_or("libfaac");
@@ -176,7 +177,7 @@ void ApplyAudioOnly(const TProfileParams& profile, TOutputOptions& out, TInputOp
     out.DisableSubtitle = true;
 }
 
-// Step 10.
+// The audio settings of a profile with video: no audio encoder turns the audio off.
 void ApplyVideoProfileAudio(const TProfileParams& profile, TOutputOptions& out)
 {
     std::string encoder = profile.AudioEncoder.value_or("");
@@ -193,7 +194,8 @@ void ApplyVideoProfileAudio(const TProfileParams& profile, TOutputOptions& out)
     ApplyAudioBitRate(profile.AudioBitRate, out);
 }
 
-// Step 5.
+// The video bit rate (a file keeps its own where the profile gives none), the frame rate and
+// the container formats that are named outright.
 void ApplyRatesAndContainer(TSourceKind kind, const TProfileParams& profile, const TSourceVideo* source,
     TOutputOptions& out)
 {
@@ -222,7 +224,8 @@ struct TSize {
     int H;
 };
 
-// Step 6.
+// The output frame size: the profile's, the source's for "as source"; a malformed size asks
+// the question (yes: 320x240). An H.263 size the codec does not take becomes one it does.
 TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
     TFrameSizeQuestion& question)
 {
@@ -323,7 +326,8 @@ void PanAndScan(const TlvFilesRecord& row, int sw, int sh, TOutputOptions& out)
     }
 }
 
-// Step 8 for "center": steps a to e, each overwriting what an earlier one set.
+// The "center" zoom of a file: the five size cases in order, each overwriting what an earlier
+// one set.
 void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filter)
 {
     const TPads p = Pads(sw, sh, w, h);
@@ -373,7 +377,8 @@ void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filt
     }
 }
 
-// Step 8.
+// The zoom mode ("full", "lbox", "pan", "center"): frame size, aspect, crop and the filter
+// text it needs.
 std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, int sw, int sh, TSize size, TOutputOptions& out)
 {
     const int w = size.W;
