@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Fails when an include points the wrong way along app/ui -> app/core -> components -> engine
+# -> media -> platform (and cli -> app/core), when a Qt header appears below app/ui, or when
+# two source files of the tree share a file name. Usage: check_layers.sh SOURCE_DIR
+set -u
+cd "${1:?usage: check_layers.sh SOURCE_DIR}" || exit 2
+failed=0
+
+# forbid WHAT INCLUDED-PATTERN FOLDER...: no #include of the pattern in the folders.
+forbid() {
+  local what=$1 pattern=$2
+  shift 2
+  local hits
+  hits=$(grep -rnE --include='*.h' --include='*.hpp' --include='*.c' --include='*.cc' --include='*.cpp' \
+    "^[[:space:]]*#[[:space:]]*include[[:space:]]*${pattern}" "$@" 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "$what:"
+    echo "$hits" | sed 's/^/  /'
+    failed=1
+  fi
+}
+
+forbid "Qt header below app/ui" '<Q' platform media engine components app/core cli
+forbid "app/ or cli/ header below app/core" '[<"](app|cli)/' platform media engine components
+forbid "app/ui or cli/ header in app/core" '[<"](app/ui|cli)/' app/core
+forbid "app/ui header in cli" '[<"]app/ui/' cli
+forbid "media, engine or components header in platform" '[<"](media|engine|components)/' platform
+forbid "engine or components header in media" '[<"](engine|components)/' media
+forbid "components header in engine" '[<"]components/' engine
+
+# Source files by name, build folders left out.
+names=$(find . \( -name .git -o -name build -o -name 'build-*' \) -prune -o -type f \
+  \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print)
+shared=$(printf '%s\n' "$names" | sed 's|.*/||' | sort | uniq -d)
+if [ -n "$shared" ]; then
+  echo "source files sharing a name:"
+  for name in $shared; do
+    printf '%s\n' "$names" | grep "/$name\$" | sed 's/^/  /'
+  done
+  failed=1
+fi
+
+[ "$failed" -eq 0 ] && echo "layers point one way; no two source files share a name"
+exit "$failed"
