@@ -318,7 +318,8 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
     const AVCodec* codec = Position < static_cast<int>(OutputEncoders.size()) ? OutputEncoders[static_cast<size_t>(Position)]
                                                                              : nullptr;
     if (!codec) {
-        codec = ff::avcodec_find_encoder(enc->codec_id);
+        // The encoder the context was made for (a context closed for reopening has none).
+        codec = enc->codec ? enc->codec : ff::avcodec_find_encoder(enc->codec_id);
     }
     const std::string typeName = MediaTypeName(enc->codec_type);
     if (!codec) {
