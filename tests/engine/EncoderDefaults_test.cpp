@@ -84,29 +84,39 @@ TEST_F(EncoderDefaultsTest, BareLibx264UsesItsOwnDefaults)
     }
 }
 
-// The encoders' own bit rates stay where no option set one; a given one reaches only its type.
+// The encoders' own bit rates stay where no option set one; a bit rate given for one type
+// reaches only that type's encoder.
 TEST_F(EncoderDefaultsTest, BitRatesAreTheEncodersOwnUnlessGiven)
 {
     struct TCase {
         const char* VideoCodec;
         const char* AudioCodec;
+        const char* Option; // "vb" or "ab", 96000 bit/s
     };
-    for (const TCase& c : {TCase{"mpeg4", "mp2"}, TCase{"libx264", "aac"}, TCase{"mpeg2video", "ac3"}}) {
-        SCOPED_TRACE(c.VideoCodec);
+    for (const TCase& c : {TCase{"mpeg4", "mp2", "ab"}, TCase{"mpeg4", "mp2", "vb"}, TCase{"libx264", "aac", "ab"},
+                           TCase{"libx264", "aac", "vb"}, TCase{"mpeg2video", "ac3", "vb"}}) {
+        SCOPED_TRACE(std::string(c.VideoCodec) + " " + c.AudioCodec + " " + c.Option);
         E().InitEngine();
         ASSERT_TRUE(E().OpenInputFile(Clip().string())) << E().LastError;
         E().SetOption("vcodec", c.VideoCodec);
         E().SetOption("acodec", c.AudioCodec);
-        E().SetOption("ab", "96000");
+        E().SetOption(c.Option, "96000");
         ASSERT_EQ(E().OpenOutputFile((dir_ / "rates.mkv").string(), false), 1) << E().LastError;
         const AVCodecContext* video = E().OutputCodecContexts[0][0].get();
         const AVCodecContext* audio = E().OutputCodecContexts[0][1].get();
-        vek::TCodecContextPtr fresh(ff::avcodec_alloc_context3(ff::avcodec_find_encoder_by_name(c.VideoCodec)));
-        ASSERT_NE(fresh, nullptr);
-        EXPECT_EQ(video->bit_rate, fresh->bit_rate);
-        EXPECT_EQ(video->gop_size, fresh->gop_size);
-        EXPECT_EQ(video->max_b_frames, fresh->max_b_frames);
-        EXPECT_EQ(audio->bit_rate, 96000);
+        vek::TCodecContextPtr videoDefaults(
+            ff::avcodec_alloc_context3(ff::avcodec_find_encoder_by_name(c.VideoCodec)));
+        vek::TCodecContextPtr audioDefaults(
+            ff::avcodec_alloc_context3(ff::avcodec_find_encoder_by_name(c.AudioCodec)));
+        ASSERT_NE(videoDefaults, nullptr);
+        ASSERT_NE(audioDefaults, nullptr);
+        const bool forVideo = c.Option[0] == 'v';
+        EXPECT_EQ(video->bit_rate, forVideo ? 96000 : videoDefaults->bit_rate);
+        EXPECT_EQ(audio->bit_rate, forVideo ? audioDefaults->bit_rate : 96000);
+        EXPECT_EQ(video->gop_size, videoDefaults->gop_size);
+        EXPECT_EQ(video->max_b_frames, videoDefaults->max_b_frames);
+        EXPECT_EQ(video->qmin, videoDefaults->qmin);
+        EXPECT_EQ(video->qmax, videoDefaults->qmax);
     }
 }
 
