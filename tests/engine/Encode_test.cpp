@@ -14,6 +14,7 @@
 
 #include "tests/engine/DecodedMedia.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/fixtures/LibAv.h"
 #include "tests/fixtures/MediaFixture.h"
 
 namespace vektest {
@@ -194,6 +195,9 @@ struct TRateCase {
     int Frames; // output frames for one second
     bool Dups;
     bool Drops;
+    // The source is H.264 with B-frames, whose decoder holds several frames back at the end:
+    // every frame must then arrive, exactly once and in order.
+    bool HeldFrames = false;
 };
 
 // Test names in failure messages (printing the bytes would read the padding).
@@ -205,19 +209,37 @@ TEST_P(FrameRateTest, DuplicatesOrDrops)
 {
     const TRateCase& c = GetParam();
     const fs::path output = dir_ / "rate.avi";
+    fs::path input = Clip("in" + std::to_string(c.InputRate) + ".mpg", 1.0, c.InputRate, false);
+    if (c.HeldFrames) {
+        input = dir_ / "bframes.mkv";
+        TMediaFixture media;
+        media.Video.Codec = "libx264";
+        media.Video.FrameRate = {c.InputRate, 1};
+        media.Audio.Present = false;
+        WriteMediaFixture(input, media);
+        vektest::TInputFormatPtr source = vektest::OpenMediaInput(input.string());
+        ASSERT_GE(source->streams[0]->codecpar->video_delay, 2);
+    }
     E().SetVideoSync(c.VideoSync);
-    Run(Clip("in" + std::to_string(c.InputRate) + ".mpg", 1.0, c.InputRate, false),
-        {{"vcodec", "mpeg4"}, {"r", c.OutputRate}, {"s", "160x120"}}, output);
+    Run(input, {{"vcodec", "mpeg4"}, {"r", c.OutputRate}, {"s", "160x120"}}, output);
     EXPECT_EQ(E().DupCount > 0, c.Dups) << E().DupCount;
     EXPECT_EQ(E().DropCount > 0, c.Drops) << E().DropCount;
     const TDecoded decoded = DecodeAll(output);
-    EXPECT_NEAR(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, c.Frames, 1);
+    if (!c.HeldFrames) {
+        EXPECT_NEAR(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, c.Frames, 1);
+        return;
+    }
+    const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
+    ASSERT_EQ(static_cast<int>(frames.size()), c.Frames);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].Number, static_cast<int>(i));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameRateTest,
                          ::testing::Values(TRateCase{"Up25to30", 25, "30", -1, 30, true, false},
                                            TRateCase{"Down30to25", 30, "25", -1, 25, false, true},
-                                           TRateCase{"NoSync", 25, "30", 0, 25, false, false}),
+                                           TRateCase{"NoSync", 25, "30", 0, 25, false, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EncodeTest, FiltersCropAndDeinterlace)
