@@ -120,6 +120,10 @@ TEST_P(EncodeCaseTest, DecodesToTheEndWithRequestedProperties)
         EXPECT_EQ(audio.Channels, c.Channels);
         // Encoder delay and padding of the last frame: within a few coded frames.
         EXPECT_NEAR(static_cast<double>(audio.Frames) / audio.SampleRate, seconds, 0.1);
+        // The sound is timed in the encoder's rate: it ends with the clip's, give or take the
+        // padding of the last coded frame.
+        EXPECT_GE(audio.EndTime, seconds);
+        EXPECT_LE(audio.EndTime, seconds + 0.08);
     }
     if (c.Video && c.SampleRate) {
         const double a = decoded.Streams.at(AVMEDIA_TYPE_AUDIO).FirstTime;
