@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{"flac", "flac", TOptions{{"vn", "1"}, {"acodec", "flac"}, {"ar", "48000"}}, false, 0, 0, 0, 48000, 2},
         TEncodeCase{"pcm", "wav", TOptions{{"vn", "1"}, {"acodec", "pcm_s16le"}, {"ac", "1"}}, false, 0, 0, 0, 44100, 1},
         TEncodeCase{"ac3", "ac3", TOptions{{"vn", "1"}, {"acodec", "ac3"}, {"ar", "48000"}}, false, 0, 0, 0, 48000, 2},
+        TEncodeCase{"ac3_mka", "mka", TOptions{{"vn", "1"}, {"acodec", "ac3"}, {"ar", "48000"}}, false, 0, 0, 0, 48000,
+                    2},
         TEncodeCase{"mp3", "mp3", TOptions{{"vn", "1"}, {"acodec", "libmp3lame"}}, false, 0, 0, 0, 44100, 2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
