@@ -269,6 +269,12 @@ TEST_F(EncodeTest, CropBandsAndScaling)
     EXPECT_EQ(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Height, 64);
 }
 
+// Whether a picture is all white (what the hooks below paint).
+bool IsWhite(const TFixturePicture& picture)
+{
+    return std::all_of(picture.Rgb.begin(), picture.Rgb.end(), [](std::uint8_t v) { return v >= 250; });
+}
+
 TEST_F(EncodeTest, CustomHookRules)
 {
     struct THookCase {
@@ -276,10 +282,12 @@ TEST_F(EncodeTest, CustomHookRules)
         bool Stop;
         bool Throw;
         bool Update;
-        int ExpectedCalls; // -1: every frame
+        int ExpectedCalls;
+        int PaintedFrames; // the first ones of the output
     };
-    for (const THookCase& c : {THookCase{"Stop", true, false, true, 1}, THookCase{"Throw", false, true, true, -1},
-                               THookCase{"NoUpdate", false, false, false, -1}}) {
+    for (const THookCase& c : {THookCase{"Update", false, false, true, 25, 25}, THookCase{"Stop", true, false, true, 1, 1},
+                               THookCase{"Throw", false, true, true, 25, 0},
+                               THookCase{"NoUpdate", false, false, false, 25, 0}}) {
         SCOPED_TRACE(c.Name);
         E().InitEngine();
         ClearLog();
@@ -296,14 +304,22 @@ TEST_F(EncodeTest, CustomHookRules)
                 throw std::runtime_error("hook failed");
             }
         };
-        Run(Clip("in.mpg"), {{"vcodec", "mpeg4"}, {"an", "1"}},
-            dir_ / (std::string("hook") + c.Name + ".mkv"));
-        if (c.ExpectedCalls > 0) {
-            EXPECT_EQ(calls, c.ExpectedCalls);
-        } else {
-            EXPECT_NEAR(calls, 25, 1);
-        }
+        const fs::path output = dir_ / (std::string("hook") + c.Name + ".mkv");
+        Run(Clip("in.mpg"), {{"vcodec", "ffv1"}, {"an", "1"}}, output);
+        EXPECT_EQ(calls, c.ExpectedCalls);
         EXPECT_EQ(LoggedContaining("Error occurs OnCustomHook: hook failed"), c.Throw);
+
+        const std::vector<TFixturePicture> pictures = ReadFixturePictures(output);
+        const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
+        ASSERT_EQ(pictures.size(), 25u);
+        ASSERT_EQ(frames.size(), 25u);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const bool painted = static_cast<int>(i) < c.PaintedFrames;
+            EXPECT_EQ(IsWhite(pictures[i]), painted) << "frame " << i;
+            if (!painted) {
+                EXPECT_EQ(frames[i].Number, static_cast<int>(i)); // the source picture, unchanged
+            }
+        }
     }
 }
 
@@ -320,14 +336,48 @@ TEST_F(EncodeTest, CustomHookChangesReachOddWidthOutput)
     WriteMediaFixture(input, media);
     int calls = 0;
     int width = 0;
+    // A red square at the top left and a white last column: the column only odd widths have.
+    // (A single column keeps its brightness through 4:2:0 pictures, not its colour.)
     E().OnCustomHook = [&](vek::TObject*, vek::TBitmap* bitmap, int, std::int64_t, bool&, bool&) {
         ++calls;
         width = bitmap->Width();
+        for (int row = 0; row < bitmap->Height(); ++row) {
+            std::uint8_t* line = bitmap->ScanLine(row);
+            if (row < 16) {
+                for (int x = 0; x < 16; ++x) {
+                    line[x * 3] = 0;
+                    line[x * 3 + 1] = 0;
+                    line[x * 3 + 2] = 255;
+                }
+            }
+            std::fill_n(line + (bitmap->Width() - 1) * 3, 3, 255);
+        }
     };
-    Run(input, {{"vcodec", "ffv1"}}, dir_ / "odd_out.mkv");
-    EXPECT_GT(calls, 0);
+    const fs::path output = dir_ / "odd_out.mkv";
+    Run(input, {{"vcodec", "ffv1"}}, output);
+    EXPECT_EQ(calls, 25);
     EXPECT_EQ(width, 161);
-    EXPECT_EQ(DecodeAll(dir_ / "odd_out.mkv").Streams.at(AVMEDIA_TYPE_VIDEO).Width, 161);
+
+    const std::vector<TFixturePicture> source = ReadFixturePictures(input);
+    const std::vector<TFixturePicture> pictures = ReadFixturePictures(output);
+    ASSERT_EQ(pictures.size(), 25u);
+    ASSERT_EQ(source.size(), 25u);
+    auto near = [](const std::array<int, 3>& p, int r, int g, int b, int tolerance) {
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    };
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const TFixturePicture& picture = pictures[i];
+        ASSERT_EQ(picture.Width, 161);
+        for (int y = 0; y < picture.Height; ++y) {
+            const std::array<int, 3> p = picture.Pixel(160, y);
+            EXPECT_GE((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000, 215) << "frame " << i << " row " << y;
+        }
+        EXPECT_TRUE(near(picture.Pixel(5, 5), 255, 0, 0, 40)) << "frame " << i;
+        EXPECT_TRUE(near(picture.Pixel(14, 14), 255, 0, 0, 40)) << "frame " << i;
+        // Elsewhere the source's picture, through the conversion both ways.
+        const std::array<int, 3> middle = source[i].Pixel(80, 60);
+        EXPECT_TRUE(near(picture.Pixel(80, 60), middle[0], middle[1], middle[2], 16)) << "frame " << i;
+    }
 }
 
 TEST_F(EncodeTest, ProgressReports)
