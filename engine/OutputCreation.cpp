@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
@@ -19,6 +23,22 @@ std::string CreationTimeText(std::int64_t seconds)
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000000Z", &utc);
     return text;
+}
+
+// Audio containers name a video codec for cover art (or, shared with video, the one of their
+// family): an output in one carries pictures only when a video codec is asked for.
+bool IsAudioContainer(const AVOutputFormat* format, const std::string& fileName)
+{
+    static const std::set<std::string> formats = {"mp3", "adts", "ogg", "oga", "flac", "wav", "ac3"};
+    static const std::set<std::string> extensions = {"mp3", "m4a", "aac", "adts", "ogg", "oga",
+                                                     "flac", "wav", "ac3", "mka", "wma"};
+    std::string extension = std::filesystem::path(fileName).extension().string();
+    if (!extension.empty()) {
+        extension.erase(0, 1);
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return formats.count(format->name) != 0 || extensions.count(extension) != 0;
 }
 
 } // namespace
@@ -102,7 +122,8 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
     oc->url = ff::av_strdup(libraryName.substr(0, 1023).c_str());
 
     // The feed output ("ffm") no longer exists in the libraries: its name is refused above.
-    bool useVideo = VideoStreamCopy || format->video_codec != AV_CODEC_ID_NONE || !VideoCodecName.empty();
+    const bool defaultVideo = format->video_codec != AV_CODEC_ID_NONE && !IsAudioContainer(format, FileName);
+    bool useVideo = VideoStreamCopy || defaultVideo || !VideoCodecName.empty();
     bool useAudio = AudioStreamCopy || format->audio_codec != AV_CODEC_ID_NONE || !AudioCodecName.empty();
     bool useSubtitle =
         SubtitleStreamCopy || format->subtitle_codec != AV_CODEC_ID_NONE || !SubtitleCodecName.empty();
@@ -171,7 +192,13 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
         }
     }
 
-    // The preload is the muxer's own business now; the maximum delay is still a field.
+    // The preload is an option of the muxers that use it (the MPEG program streams); the
+    // maximum delay is still a field.
+    if (format->priv_class &&
+        ff::av_opt_find(const_cast<AVClass**>(&format->priv_class), "preload", nullptr, 0, AV_OPT_SEARCH_FAKE_OBJ)) {
+        OutputFormatOptions[static_cast<size_t>(fileIndex)].Set(
+            "preload", std::to_string(static_cast<std::int64_t>(MuxPreload * 1000000)));
+    }
     oc->max_delay = static_cast<int>(MuxMaxDelay * 1000000);
     if (LoopOutput >= 0) {
         OutputFormatOptions[static_cast<size_t>(fileIndex)].Set("loop", std::to_string(LoopOutput));

@@ -24,6 +24,18 @@ std::int64_t VideoFrameMicros(const AVStream* st)
     return rate.num ? ff::av_rescale_q(1, AVRational{rate.den, rate.num}, AV_TIME_BASE_Q) : 0;
 }
 
+// The stream's clock after one decoded frame.
+void AdvanceNextPts(TInputStream& Ist, const AVFrame* Frame)
+{
+    const AVMediaType type = Ist.St->codecpar->codec_type;
+    if (type == AVMEDIA_TYPE_AUDIO && Frame->sample_rate > 0) {
+        Ist.NextPts += static_cast<std::int64_t>(1000000) * Frame->nb_samples / Frame->sample_rate;
+    } else if (type == AVMEDIA_TYPE_VIDEO) {
+        Ist.NextPts += Frame->pkt_duration > 0 ? ff::av_rescale_q(Frame->pkt_duration, Ist.St->time_base, AV_TIME_BASE_Q)
+                                               : VideoFrameMicros(Ist.St);
+    }
+}
+
 } // namespace
 
 void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet)
@@ -107,11 +119,15 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
             ff::avcodec_send_packet(ist.Decoder.get(), nullptr);
             AVFrame* frame = DecodedFrame(ist);
             while (ff::avcodec_receive_frame(ist.Decoder.get(), frame) >= 0) {
-                if (type == AVMEDIA_TYPE_VIDEO) {
+                // Frames the decoder held back take their own places on the stream's clock.
+                ist.Pts = ist.NextPts;
+                AdvanceNextPts(ist, frame);
+                const bool output = StartTime == 0 || ist.Pts >= StartTime;
+                if (output && type == AVMEDIA_TYPE_VIDEO) {
                     PreprocessVideoFrame(ist, frame);
                 }
                 for (TOutputStream& ost : Tables.OutputStreams) {
-                    if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
+                    if (output && ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
                         if (type == AVMEDIA_TYPE_AUDIO) {
                             do_audio_out(ost, ist, frame);
                         } else {
@@ -120,6 +136,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                     }
                 }
                 ff::av_frame_unref(frame);
+                ist.Pts = ist.NextPts;
             }
         }
         DrainEncoders(IstIndex);
@@ -186,12 +203,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
         if (result < 0) {
             return false;
         }
-        if (type == AVMEDIA_TYPE_AUDIO && frame->sample_rate > 0) {
-            ist.NextPts += static_cast<std::int64_t>(1000000) * frame->nb_samples / frame->sample_rate;
-        } else if (type == AVMEDIA_TYPE_VIDEO) {
-            ist.NextPts += frame->pkt_duration > 0 ? ff::av_rescale_q(frame->pkt_duration, tb, AV_TIME_BASE_Q)
-                                               : VideoFrameMicros(ist.St);
-        }
+        AdvanceNextPts(ist, frame);
         if (output && type == AVMEDIA_TYPE_VIDEO) {
             PreprocessVideoFrame(ist, frame);
         }

@@ -83,11 +83,30 @@ void ParseRcOverride(AVCodecContext* context, const std::string& text)
 
 } // namespace
 
-// The steps every new output stream shares. Returns the stream and its codec context.
+// The encoder a new stream of the type is made for: the named one (lookup failures raise the
+// lookup's text), else the first encoder of the codec the container and file name suggest.
+static const AVCodec* ChooseEncoder(TCustomFFmpeg& e, AVFormatContext* oc, AVMediaType type, std::string& codecName,
+                                    const AVCodec** named, AVCodecID* guessed)
+{
+    *named = nullptr;
+    *guessed = AV_CODEC_ID_NONE;
+    if (!codecName.empty() || type == AVMEDIA_TYPE_SUBTITLE) {
+        if (!e.FindCodec(codecName, type, true, Strictness(e.OptionContexts, type), named)) {
+            codecName.clear();
+            throw FFmpegException(e.LastError);
+        }
+        return *named;
+    }
+    *guessed = ff::av_guess_codec(oc->oformat, nullptr, oc->url, nullptr, type);
+    return *guessed == AV_CODEC_ID_NONE ? nullptr : ff::avcodec_find_encoder(*guessed);
+}
+
+// The steps every new output stream shares. Returns the stream and its codec context, made
+// for the encoder (none for copied streams) so that the encoder's own defaults apply.
 static std::pair<AVStream*, AVCodecContext*> CreateOutputStream(TCustomFFmpeg& e, AVFormatContext* oc, int fileIndex,
                                                                 AVMediaType type, std::string& codecName,
                                                                 TBitstreamFilterChain& pendingFilters,
-                                                                std::uint32_t tag)
+                                                                std::uint32_t tag, const AVCodec* encoder)
 {
     const auto slot = static_cast<size_t>(fileIndex);
     if (oc->nb_streams >= static_cast<unsigned>(MAX_STREAMS)) {
@@ -95,7 +114,7 @@ static std::pair<AVStream*, AVCodecContext*> CreateOutputStream(TCustomFFmpeg& e
         throw FFmpegException("Could not alloc stream");
     }
     AVStream* st = ff::avformat_new_stream(oc, nullptr);
-    TCodecContextPtr context(st ? ff::avcodec_alloc_context3(nullptr) : nullptr);
+    TCodecContextPtr context(st ? ff::avcodec_alloc_context3(encoder) : nullptr);
     if (!st || !context) {
         codecName.clear();
         throw FFmpegException("Could not alloc stream");
@@ -133,8 +152,14 @@ static void FinishOutputStream(AVStream* st, std::string& language, std::string&
 
 void TCustomFFmpeg::new_video_stream(AVFormatContext* Container, int FileIndex)
 {
+    const AVCodec* encoder = nullptr;
+    const AVCodec* listed = nullptr;
+    AVCodecID guessed = AV_CODEC_ID_NONE;
+    if (!VideoStreamCopy) {
+        listed = ChooseEncoder(*this, Container, AVMEDIA_TYPE_VIDEO, VideoCodecName, &encoder, &guessed);
+    }
     auto [st, codec] = CreateOutputStream(*this, Container, FileIndex, AVMEDIA_TYPE_VIDEO, VideoCodecName,
-                                          VideoBitstreamFilters, VideoCodecTag);
+                                          VideoBitstreamFilters, VideoCodecTag, listed);
     AVCodecContext* videoOptions = OptionContexts.CodecContexts[AVMEDIA_TYPE_VIDEO];
     if ((VideoGlobalHeader & 1) || (VideoGlobalHeader == 0 && (Container->oformat->flags & AVFMT_GLOBALHEADER))) {
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -151,26 +176,16 @@ void TCustomFFmpeg::new_video_stream(AVFormatContext* Container, int FileIndex)
     const AVRational aspect = FrameWidth * FrameHeight != 0
                                   ? DoubleToRational(static_cast<double>(FrameAspectRatio) * FrameHeight / FrameWidth, 255)
                                   : DoubleToRational(static_cast<double>(FrameAspectRatio) * 3.0 / 4.0, 255);
-    const AVCodec* encoder = nullptr;
     if (VideoStreamCopy) {
         OutputStreamCopy[static_cast<size_t>(FileIndex)][static_cast<size_t>(st->index)] = true;
         st->sample_aspect_ratio = aspect;
         codec->sample_aspect_ratio = aspect;
     } else {
         AVRational rate = FrameRate.num ? FrameRate : AVRational{25, 1};
-        if (!VideoCodecName.empty()) {
-            if (!FindCodec(VideoCodecName, AVMEDIA_TYPE_VIDEO, true, Strictness(OptionContexts, AVMEDIA_TYPE_VIDEO),
-                           &encoder)) {
-                VideoCodecName.clear();
-                throw FFmpegException(LastError);
-            }
-            codec->codec_id = encoder->id;
-        } else {
-            codec->codec_id = ff::av_guess_codec(Container->oformat, nullptr, Container->url, nullptr,
-                                                 AVMEDIA_TYPE_VIDEO);
+        if (!listed) {
+            codec->codec_id = guessed;
         }
         ApplyGenericOptions(OptionContexts, codec, videoOptions, AV_OPT_FLAG_VIDEO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
-        const AVCodec* listed = encoder ? encoder : ff::avcodec_find_encoder(codec->codec_id);
         if (listed && listed->supported_framerates && !ForceFps) {
             rate = NearestFrameRate(rate, listed->supported_framerates);
         }
@@ -244,8 +259,14 @@ void TCustomFFmpeg::new_video_stream(AVFormatContext* Container, int FileIndex)
 
 void TCustomFFmpeg::new_audio_stream(AVFormatContext* Container, int FileIndex)
 {
+    const AVCodec* encoder = nullptr;
+    const AVCodec* listed = nullptr;
+    AVCodecID guessed = AV_CODEC_ID_NONE;
+    if (!AudioStreamCopy) {
+        listed = ChooseEncoder(*this, Container, AVMEDIA_TYPE_AUDIO, AudioCodecName, &encoder, &guessed);
+    }
     auto [st, codec] = CreateOutputStream(*this, Container, FileIndex, AVMEDIA_TYPE_AUDIO, AudioCodecName,
-                                          AudioBitstreamFilters, AudioCodecTag);
+                                          AudioBitstreamFilters, AudioCodecTag, listed);
     AVCodecContext* audioOptions = OptionContexts.CodecContexts[AVMEDIA_TYPE_AUDIO];
     if (Container->oformat->flags & AVFMT_GLOBALHEADER) {
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -253,23 +274,14 @@ void TCustomFFmpeg::new_audio_stream(AVFormatContext* Container, int FileIndex)
             audioOptions->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }
     }
-    const AVCodec* encoder = nullptr;
     if (AudioStreamCopy) {
         OutputStreamCopy[static_cast<size_t>(FileIndex)][static_cast<size_t>(st->index)] = true;
         ff::av_channel_layout_default(&codec->ch_layout, AudioChannels);
         codec->sample_rate = AudioSampleRate;
     } else {
         ApplyGenericOptions(OptionContexts, codec, audioOptions, AV_OPT_FLAG_AUDIO_PARAM | AV_OPT_FLAG_ENCODING_PARAM);
-        if (!AudioCodecName.empty()) {
-            if (!FindCodec(AudioCodecName, AVMEDIA_TYPE_AUDIO, true, Strictness(OptionContexts, AVMEDIA_TYPE_AUDIO),
-                           &encoder)) {
-                AudioCodecName.clear();
-                throw FFmpegException(LastError);
-            }
-            codec->codec_id = encoder->id;
-        } else {
-            codec->codec_id = ff::av_guess_codec(Container->oformat, nullptr, Container->url, nullptr,
-                                                 AVMEDIA_TYPE_AUDIO);
+        if (!listed) {
+            codec->codec_id = guessed;
         }
         if (AudioQScale > -99999) {
             codec->flags |= AV_CODEC_FLAG_QSCALE;
@@ -286,7 +298,6 @@ void TCustomFFmpeg::new_audio_stream(AVFormatContext* Container, int FileIndex)
         ff::av_channel_layout_uninit(&layout);
         codec->sample_fmt = static_cast<AVSampleFormat>(AudioSampleFmt);
         codec->sample_rate = AudioSampleRate;
-        const AVCodec* listed = encoder ? encoder : ff::avcodec_find_encoder(codec->codec_id);
         if (listed && listed->sample_fmts) {
             bool supported = false;
             for (const AVSampleFormat* p = listed->sample_fmts; *p != AV_SAMPLE_FMT_NONE; ++p) {
@@ -319,17 +330,16 @@ void TCustomFFmpeg::new_audio_stream(AVFormatContext* Container, int FileIndex)
 
 void TCustomFFmpeg::new_subtitle_stream(AVFormatContext* Container, int FileIndex)
 {
-    auto [st, codec] = CreateOutputStream(*this, Container, FileIndex, AVMEDIA_TYPE_SUBTITLE, SubtitleCodecName,
-                                          SubtitleBitstreamFilters, SubtitleCodecTag);
     const AVCodec* encoder = nullptr;
+    AVCodecID guessed = AV_CODEC_ID_NONE;
+    if (!SubtitleStreamCopy) {
+        ChooseEncoder(*this, Container, AVMEDIA_TYPE_SUBTITLE, SubtitleCodecName, &encoder, &guessed);
+    }
+    auto [st, codec] = CreateOutputStream(*this, Container, FileIndex, AVMEDIA_TYPE_SUBTITLE, SubtitleCodecName,
+                                          SubtitleBitstreamFilters, SubtitleCodecTag, encoder);
     if (SubtitleStreamCopy) {
         OutputStreamCopy[static_cast<size_t>(FileIndex)][static_cast<size_t>(st->index)] = true;
     } else {
-        if (!FindCodec(SubtitleCodecName, AVMEDIA_TYPE_SUBTITLE, true,
-                       Strictness(OptionContexts, AVMEDIA_TYPE_SUBTITLE), &encoder)) {
-            SubtitleCodecName.clear();
-            throw FFmpegException(LastError);
-        }
         codec->codec_id = encoder ? encoder->id : AV_CODEC_ID_NONE;
         // The remembered subtitle options are applied like those of the other types.
         ApplyGenericOptions(OptionContexts, codec, OptionContexts.CodecContexts[AVMEDIA_TYPE_SUBTITLE],

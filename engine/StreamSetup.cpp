@@ -21,6 +21,19 @@ struct TDictionary {
 
 std::int64_t ClockMicros() { return ff::av_gettime_relative(); }
 
+// How much of a stream the probe found: the picture size of video, the channels of audio.
+std::int64_t ProbedRank(const AVCodecParameters* par)
+{
+    switch (par->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        return static_cast<std::int64_t>(std::max(par->width, 0)) * std::max(par->height, 0);
+    case AVMEDIA_TYPE_AUDIO:
+        return std::max(par->ch_layout.nb_channels, 0);
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 void TCustomFFmpeg::DumpOutputs()
@@ -131,7 +144,7 @@ void TCustomFFmpeg::MapStreams()
             ost.SyncIndex = Tables.InputFiles[static_cast<size_t>(map.SyncFileIndex)].IstIndex + map.SyncStreamIndex;
         } else {
             int best = -1;
-            std::int64_t bestFrames = -1;
+            std::int64_t bestRank = -1;
             for (size_t k = 0; k < ists.size(); ++k) {
                 const TInputStream& ist = ists[k];
                 if (!ist.Discard || ist.St->discard == AVDISCARD_ALL || ist.St->codecpar->codec_type != type) {
@@ -152,9 +165,11 @@ void TCustomFFmpeg::MapStreams()
                         continue;
                     }
                 }
-                // The probe's frame count is private now; the container's frame count stands in.
-                if (ist.St->nb_frames > bestFrames) {
-                    bestFrames = ist.St->nb_frames;
+                // The probe's frame count is private now (and most containers keep none): what
+                // the probe found of the stream ranks it instead.
+                const std::int64_t rank = ProbedRank(ist.St->codecpar);
+                if (rank > bestRank) {
+                    bestRank = rank;
                     best = static_cast<int>(k);
                 }
             }
@@ -226,10 +241,18 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist)
         ((in->codec_id == AV_CODEC_ID_MP3 && in->block_align == 1) || in->codec_id == AV_CODEC_ID_AC3)) {
         out->block_align = 0;
     }
-    if (in->codec_type == AVMEDIA_TYPE_VIDEO && sar.num && !in->sample_aspect_ratio.num) {
-        out->sample_aspect_ratio = sar;
+    // The ratio the stream was made with (the source's, or the one "aspect" asked for) wins;
+    // one that differs from the source's only by the rounding of the stored ratio keeps the
+    // source's exact value.
+    AVRational chosen = Ist.St->sample_aspect_ratio.num ? Ist.St->sample_aspect_ratio : in->sample_aspect_ratio;
+    if (in->codec_type == AVMEDIA_TYPE_VIDEO && sar.num &&
+        (!chosen.num || std::fabs(av_q2d(sar) / av_q2d(chosen) - 1.0) > 1e-4)) {
+        chosen = sar;
     }
-    Ost.St->sample_aspect_ratio = Ist.St->sample_aspect_ratio.num ? Ist.St->sample_aspect_ratio : out->sample_aspect_ratio;
+    if (in->codec_type == AVMEDIA_TYPE_VIDEO) {
+        out->sample_aspect_ratio = chosen;
+    }
+    Ost.St->sample_aspect_ratio = chosen;
     // The muxer chooses the final time base when the header is written; the source's is the hint.
     Ost.St->time_base = Ist.St->time_base;
     Ost.St->avg_frame_rate = Ist.St->avg_frame_rate;
@@ -326,7 +349,8 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
     const AVCodec* codec = Position < static_cast<int>(OutputEncoders.size()) ? OutputEncoders[static_cast<size_t>(Position)]
                                                                              : nullptr;
     if (!codec) {
-        codec = ff::avcodec_find_encoder(enc->codec_id);
+        // The encoder the context was made for (a context closed for reopening has none).
+        codec = enc->codec ? enc->codec : ff::avcodec_find_encoder(enc->codec_id);
     }
     const std::string typeName = MediaTypeName(enc->codec_type);
     if (!codec) {
@@ -409,20 +433,26 @@ void TCustomFFmpeg::CopyMetadataMaps()
 
 void TCustomFFmpeg::CopyChapters()
 {
+    // Joined inputs follow each other: each one's chapters start after the earlier inputs.
+    std::int64_t joinShift = 0;
     for (int i = 0; i < InputCount; ++i) {
         const AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        const std::int64_t shift = joinShift;
+        if (Join && ic->duration != AV_NOPTS_VALUE) {
+            joinShift += ic->duration;
+        }
         if (ic->nb_chapters == 0) {
             continue;
         }
         for (int j = 0; j < OutputCount; ++j) {
             AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
-            if ((Join && j > 0) || oc->nb_chapters > 0) {
-                continue; // one container takes the chapters once
+            if (Join && j > 0) {
+                continue; // one container, registered once per input
             }
             for (unsigned c = 0; c < ic->nb_chapters; ++c) {
                 const AVChapter* in = ic->chapters[c];
-                const std::int64_t offset =
-                    ff::av_rescale_q(StartTime - InputTsOffset[static_cast<size_t>(i)], AV_TIME_BASE_Q, in->time_base);
+                const std::int64_t offset = ff::av_rescale_q(
+                    StartTime - InputTsOffset[static_cast<size_t>(i)] - shift, AV_TIME_BASE_Q, in->time_base);
                 const std::int64_t limit = RecordingTime == INT64_MAX
                                                ? INT64_MAX
                                                : ff::av_rescale_q(RecordingTime, AV_TIME_BASE_Q, in->time_base);

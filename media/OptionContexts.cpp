@@ -15,8 +15,10 @@ constexpr int kTypeFlags[TOptionContexts::MediaTypeCount] = {
 constexpr AVMediaType kTypes[TOptionContexts::MediaTypeCount] = {
     AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO, AVMEDIA_TYPE_DATA, AVMEDIA_TYPE_SUBTITLE, AVMEDIA_TYPE_ATTACHMENT};
 
-// Sets name on obj when obj knows it; *found tells whether it did.
-int SetIfKnown(void* obj, const char* name, const char* value, const AVOption** found)
+// Sets name on obj when obj knows it; *found tells whether it did, and taken collects obj when
+// the value was accepted.
+int SetIfKnown(void* obj, const char* name, const char* value, const AVOption** found,
+               std::vector<const void*>& taken)
 {
     if (!obj) {
         return 0;
@@ -26,7 +28,11 @@ int SetIfKnown(void* obj, const char* name, const char* value, const AVOption** 
         return 0;
     }
     *found = option;
-    return ff::av_opt_set(obj, name, value, 0);
+    const int result = ff::av_opt_set(obj, name, value, 0);
+    if (result >= 0) {
+        taken.push_back(obj);
+    }
+    return result;
 }
 
 } // namespace
@@ -34,6 +40,7 @@ int SetIfKnown(void* obj, const char* name, const char* value, const AVOption** 
 void TOptionContexts::Clear()
 {
     OptionNames.clear();
+    Taken.clear();
     for (AVCodecContext*& context : CodecContexts) {
         context = nullptr;
     }
@@ -71,6 +78,7 @@ void TOptionContexts::Free()
         ScalerContext = nullptr;
     }
     OptionNames.clear();
+    Taken.clear();
 }
 
 bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const std::string& value)
@@ -82,6 +90,7 @@ bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const 
     }
 
     const AVOption* found = nullptr;
+    std::vector<const void*> taken;
     int ret = 0;
     // Codec options are looked up on the video context with each type's flag, then set on
     // that type's context.
@@ -92,19 +101,19 @@ bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const 
         }
         const AVOption* option = ff::av_opt_find(contexts.CodecContexts[0], opt.c_str(), nullptr, flag, 0);
         if (option) {
-            ret = SetIfKnown(contexts.CodecContexts[t], opt.c_str(), arg.c_str(), &found);
+            ret = SetIfKnown(contexts.CodecContexts[t], opt.c_str(), arg.c_str(), &found, taken);
         }
     }
     if (!found) {
-        ret = SetIfKnown(contexts.FormatContext, opt.c_str(), arg.c_str(), &found);
+        ret = SetIfKnown(contexts.FormatContext, opt.c_str(), arg.c_str(), &found, taken);
     }
     if (!found) {
-        ret = SetIfKnown(contexts.ScalerContext, opt.c_str(), arg.c_str(), &found);
+        ret = SetIfKnown(contexts.ScalerContext, opt.c_str(), arg.c_str(), &found, taken);
     }
     if (!found && (opt[0] == 'a' || opt[0] == 'v' || opt[0] == 's')) {
         // "ab", "vb", "sfoo": the rest of the name on that one type's codec context.
         const int t = opt[0] == 'a' ? AVMEDIA_TYPE_AUDIO : opt[0] == 'v' ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_SUBTITLE;
-        ret = SetIfKnown(contexts.CodecContexts[t], opt.c_str() + 1, arg.c_str(), &found);
+        ret = SetIfKnown(contexts.CodecContexts[t], opt.c_str() + 1, arg.c_str(), &found, taken);
     }
 
     if (found && ret < 0) {
@@ -115,6 +124,9 @@ bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const 
         return false;
     }
     contexts.OptionNames.emplace_back(found->name);
+    for (const void* context : taken) {
+        contexts.Taken.push_back({context, found->name});
+    }
     if ((contexts.CodecContexts[0] && contexts.CodecContexts[0]->debug != 0) ||
         (contexts.FormatContext && contexts.FormatContext->debug != 0)) {
         FFLogger().SetLogLevel(llDebug);
@@ -127,7 +139,11 @@ void ApplyGenericOptions(const TOptionContexts& contexts, void* target, void* so
     if (!target || !source) {
         return;
     }
-    for (const std::string& name : contexts.OptionNames) {
+    for (const TOptionContexts::TTakenOption& taken : contexts.Taken) {
+        if (taken.Context != source) {
+            continue;
+        }
+        const std::string& name = taken.Name;
         const AVOption* option = ff::av_opt_find(source, name.c_str(), nullptr, 0, 0);
         if (!option || (option->flags & requiredFlags) != requiredFlags) {
             continue;

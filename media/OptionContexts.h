@@ -13,6 +13,13 @@ struct TOptionContexts {
 
     // Names of the options set successfully, in order (one entry per successful call).
     std::vector<std::string> OptionNames;
+    // Which context took which of those names: only these are copied from that context later,
+    // so a real context keeps its own defaults for everything the user did not set on it.
+    struct TTakenOption {
+        const void* Context;
+        std::string Name;
+    };
+    std::vector<TTakenOption> Taken;
     // One codec context per media type, in the library's AVMediaType order.
     AVCodecContext* CodecContexts[MediaTypeCount] = {};
     AVFormatContext* FormatContext = nullptr;
@@ -36,8 +43,8 @@ struct TOptionContexts {
 // False when nothing knows the name (silently) or the value is bad (logged by the library).
 bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const std::string& value);
 
-// Copies every recorded option whose flags hold all of requiredFlags from source (a default
-// context of the group) to target (a real context of the same class). Results unchecked.
+// Copies every option recorded as set on source (a default context of the group) whose flags
+// hold all of requiredFlags to target (a real context of the same class). Results unchecked.
 void ApplyGenericOptions(const TOptionContexts& contexts, void* target, void* source, int requiredFlags);
 
 } // namespace vek

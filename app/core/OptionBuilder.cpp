@@ -346,7 +346,7 @@ void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filt
     };
     auto both = [&]() {
         cx = p.Px;
-        out.FrameSize = Join(w - 2 * p.Px, "x", h - 2 * p.Px);
+        out.FrameSize = Join(w - 2 * p.Px, "x", h - 2 * p.Py);
         out.AspectRatio = aspect;
         filter = PadBlack(sw + 2 * p.Px, sh + 2 * p.Py, p.Px, p.Py);
     };

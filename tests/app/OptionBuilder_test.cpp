@@ -521,6 +521,24 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoFilters = "crop=0:0:720:480,scale=320:212,pad=320:240:0:14";
             }},
+        // Pads stay even when the space left is 2 mod 4 (62 rows, 18 columns).
+        {"LboxFileLetterboxOddHalf", File, None, 854, 480,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.VideoFilters = "crop=0:0:854:480,scale=320:180,pad=320:240:0:30";
+            }},
+        {"LboxFilePillarboxOddHalf", File, None, 906, 720,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.VideoFilters = "crop=0:0:906:720,scale=304:240,pad=320:240:8:0";
+            }},
+        {"LboxTitleLetterboxOddHalf", Title, None, 854, 480,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.FrameSize = "320x180";
+                o.AspectRatio = "320:180";
+                o.VideoFilters = "pad=320:240:0:30";
+            }},
         {"LboxFileSameSize", File, [](TProfileParams& p, TlvFilesRecord&) { p.VideoSize = "640x480"; }, 640, 480,
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
@@ -643,6 +661,18 @@ std::vector<TBuilderCase> Cases()
                 o.FrameSize = "320x240";
                 o.AspectRatio = "320:240";
                 o.VideoFilters = "pad=640:480:0:0:black";
+            }},
+        {"CenterLargerSameRatio", File,
+            [](TProfileParams& p, TlvFilesRecord& r) {
+                Zoom(r, "center");
+                p.VideoSize = "640x480";
+            },
+            320, 240,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.FrameSize = "640x480";
+                o.AspectRatio = "640:480";
+                o.VideoFilters = "pad=320:240:0:0:black";
             }},
         {"CenterSmallerNarrower", File, [](TProfileParams&, TlvFilesRecord& r) { Zoom(r, "center"); }, 720, 576,
             [](TOutputOptions& o, TInputOptions&) {

@@ -12,114 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/DecodedMedia.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/fixtures/LibAv.h"
 #include "tests/fixtures/MediaFixture.h"
 
 namespace vektest {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TDecodedStream {
-    int Frames = 0;       // pictures, or audio samples per channel
-    int Errors = 0;
-    double FirstTime = -1; // s
-    double EndTime = 0;    // s, end of the last frame
-    int Width = 0;
-    int Height = 0;
-    int SampleRate = 0;
-    int Channels = 0;
-    double FrameRate = 0;
-};
-
-struct TDecoded {
-    std::map<AVMediaType, TDecodedStream> Streams;
-    double Duration = 0;
-};
-
-// Decodes the first video and audio streams of a file to their ends.
-TDecoded DecodeAll(const fs::path& path)
-{
-    AVFormatContext* ic = nullptr;
-    if (ff::avformat_open_input(&ic, path.string().c_str(), nullptr, nullptr) < 0) {
-        throw std::runtime_error("cannot open " + path.string());
-    }
-    TDecoded decoded;
-    ff::avformat_find_stream_info(ic, nullptr);
-    decoded.Duration = ic->duration > 0 ? static_cast<double>(ic->duration) / AV_TIME_BASE : 0;
-    std::map<int, vek::TCodecContextPtr> decoders;
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-        const AVCodecParameters* par = ic->streams[i]->codecpar;
-        if ((par->codec_type != AVMEDIA_TYPE_VIDEO && par->codec_type != AVMEDIA_TYPE_AUDIO) ||
-            decoded.Streams.count(par->codec_type)) {
-            continue;
-        }
-        const AVCodec* codec = ff::avcodec_find_decoder(par->codec_id);
-        vek::TCodecContextPtr context(ff::avcodec_alloc_context3(codec));
-        ff::avcodec_parameters_to_context(context.get(), par);
-        context->pkt_timebase = ic->streams[i]->time_base;
-        if (ff::avcodec_open2(context.get(), codec, nullptr) < 0) {
-            continue;
-        }
-        TDecodedStream& stream = decoded.Streams[par->codec_type];
-        const AVRational rate = ic->streams[i]->avg_frame_rate.num ? ic->streams[i]->avg_frame_rate
-                                                                   : ic->streams[i]->r_frame_rate;
-        stream.FrameRate = rate.den ? av_q2d(rate) : 0;
-        decoders[static_cast<int>(i)] = std::move(context);
-    }
-    vek::TPacketPtr packet(ff::av_packet_alloc());
-    vek::TFramePtr frame(ff::av_frame_alloc());
-    auto receive = [&](int index) {
-        AVCodecContext* context = decoders[index].get();
-        const AVRational tb = ic->streams[index]->time_base;
-        TDecodedStream& stream = decoded.Streams[context->codec_type];
-        while (true) {
-            const int result = ff::avcodec_receive_frame(context, frame.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) {
-                break;
-            }
-            if (result < 0) {
-                ++stream.Errors;
-                break;
-            }
-            const std::int64_t ts = frame->best_effort_timestamp;
-            const double time = ts == AV_NOPTS_VALUE ? -1 : static_cast<double>(ts) * av_q2d(tb);
-            if (stream.FirstTime < 0 && time >= 0) {
-                stream.FirstTime = time;
-            }
-            if (context->codec_type == AVMEDIA_TYPE_VIDEO) {
-                ++stream.Frames;
-                stream.Width = frame->width;
-                stream.Height = frame->height;
-                stream.EndTime = std::max(stream.EndTime, time + (stream.FrameRate > 0 ? 1 / stream.FrameRate : 0));
-            } else {
-                stream.Frames += frame->nb_samples;
-                stream.SampleRate = frame->sample_rate;
-                stream.Channels = frame->ch_layout.nb_channels;
-                stream.EndTime =
-                    std::max(stream.EndTime, time + static_cast<double>(frame->nb_samples) / frame->sample_rate);
-            }
-            ff::av_frame_unref(frame.get());
-        }
-    };
-    while (ff::av_read_frame(ic, packet.get()) >= 0) {
-        const int index = packet->stream_index;
-        if (decoders.count(index)) {
-            if (ff::avcodec_send_packet(decoders[index].get(), packet.get()) < 0) {
-                ++decoded.Streams[decoders[index]->codec_type].Errors;
-            }
-            receive(index);
-        }
-        ff::av_packet_unref(packet.get());
-    }
-    for (auto& [index, context] : decoders) {
-        ff::avcodec_send_packet(context.get(), nullptr);
-        receive(index);
-    }
-    decoders.clear();
-    ff::avformat_close_input(&ic);
-    return decoded;
-}
 
 class EncodeTest : public EngineTest {
 protected:
@@ -219,6 +120,10 @@ TEST_P(EncodeCaseTest, DecodesToTheEndWithRequestedProperties)
         EXPECT_EQ(audio.Channels, c.Channels);
         // Encoder delay and padding of the last frame: within a few coded frames.
         EXPECT_NEAR(static_cast<double>(audio.Frames) / audio.SampleRate, seconds, 0.1);
+        // The sound is timed in the encoder's rate: it ends with the clip's, give or take the
+        // padding of the last coded frame.
+        EXPECT_GE(audio.EndTime, seconds);
+        EXPECT_LE(audio.EndTime, seconds + 0.08);
     }
     if (c.Video && c.SampleRate) {
         const double a = decoded.Streams.at(AVMEDIA_TYPE_AUDIO).FirstTime;
@@ -254,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodeCase{"flac", "flac", TOptions{{"vn", "1"}, {"acodec", "flac"}, {"ar", "48000"}}, false, 0, 0, 0, 48000, 2},
         TEncodeCase{"pcm", "wav", TOptions{{"vn", "1"}, {"acodec", "pcm_s16le"}, {"ac", "1"}}, false, 0, 0, 0, 44100, 1},
         TEncodeCase{"ac3", "ac3", TOptions{{"vn", "1"}, {"acodec", "ac3"}, {"ar", "48000"}}, false, 0, 0, 0, 48000, 2},
+        TEncodeCase{"ac3_mka", "mka", TOptions{{"vn", "1"}, {"acodec", "ac3"}, {"ar", "48000"}}, false, 0, 0, 0, 48000,
+                    2},
         TEncodeCase{"mp3", "mp3", TOptions{{"vn", "1"}, {"acodec", "libmp3lame"}}, false, 0, 0, 0, 44100, 2}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -294,6 +201,9 @@ struct TRateCase {
     int Frames; // output frames for one second
     bool Dups;
     bool Drops;
+    // The source is H.264 with B-frames, whose decoder holds several frames back at the end:
+    // every frame must then arrive, exactly once and in order.
+    bool HeldFrames = false;
 };
 
 // Test names in failure messages (printing the bytes would read the padding).
@@ -305,19 +215,37 @@ TEST_P(FrameRateTest, DuplicatesOrDrops)
 {
     const TRateCase& c = GetParam();
     const fs::path output = dir_ / "rate.avi";
+    fs::path input = Clip("in" + std::to_string(c.InputRate) + ".mpg", 1.0, c.InputRate, false);
+    if (c.HeldFrames) {
+        input = dir_ / "bframes.mkv";
+        TMediaFixture media;
+        media.Video.Codec = "libx264";
+        media.Video.FrameRate = {c.InputRate, 1};
+        media.Audio.Present = false;
+        WriteMediaFixture(input, media);
+        vektest::TInputFormatPtr source = vektest::OpenMediaInput(input.string());
+        ASSERT_GE(source->streams[0]->codecpar->video_delay, 2);
+    }
     E().SetVideoSync(c.VideoSync);
-    Run(Clip("in" + std::to_string(c.InputRate) + ".mpg", 1.0, c.InputRate, false),
-        {{"vcodec", "mpeg4"}, {"r", c.OutputRate}, {"s", "160x120"}}, output);
+    Run(input, {{"vcodec", "mpeg4"}, {"r", c.OutputRate}, {"s", "160x120"}}, output);
     EXPECT_EQ(E().DupCount > 0, c.Dups) << E().DupCount;
     EXPECT_EQ(E().DropCount > 0, c.Drops) << E().DropCount;
     const TDecoded decoded = DecodeAll(output);
-    EXPECT_NEAR(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, c.Frames, 1);
+    if (!c.HeldFrames) {
+        EXPECT_NEAR(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, c.Frames, 1);
+        return;
+    }
+    const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
+    ASSERT_EQ(static_cast<int>(frames.size()), c.Frames);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].Number, static_cast<int>(i));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, FrameRateTest,
                          ::testing::Values(TRateCase{"Up25to30", 25, "30", -1, 30, true, false},
                                            TRateCase{"Down30to25", 30, "25", -1, 25, false, true},
-                                           TRateCase{"NoSync", 25, "30", 0, 25, false, false}),
+                                           TRateCase{"NoSync", 25, "30", 0, 25, false, false, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(EncodeTest, FiltersCropAndDeinterlace)
@@ -341,6 +269,12 @@ TEST_F(EncodeTest, CropBandsAndScaling)
     EXPECT_EQ(decoded.Streams.at(AVMEDIA_TYPE_VIDEO).Height, 64);
 }
 
+// Whether a picture is all white (what the hooks below paint).
+bool IsWhite(const TFixturePicture& picture)
+{
+    return std::all_of(picture.Rgb.begin(), picture.Rgb.end(), [](std::uint8_t v) { return v >= 250; });
+}
+
 TEST_F(EncodeTest, CustomHookRules)
 {
     struct THookCase {
@@ -348,10 +282,12 @@ TEST_F(EncodeTest, CustomHookRules)
         bool Stop;
         bool Throw;
         bool Update;
-        int ExpectedCalls; // -1: every frame
+        int ExpectedCalls;
+        int PaintedFrames; // the first ones of the output
     };
-    for (const THookCase& c : {THookCase{"Stop", true, false, true, 1}, THookCase{"Throw", false, true, true, -1},
-                               THookCase{"NoUpdate", false, false, false, -1}}) {
+    for (const THookCase& c : {THookCase{"Update", false, false, true, 25, 25}, THookCase{"Stop", true, false, true, 1, 1},
+                               THookCase{"Throw", false, true, true, 25, 0},
+                               THookCase{"NoUpdate", false, false, false, 25, 0}}) {
         SCOPED_TRACE(c.Name);
         E().InitEngine();
         ClearLog();
@@ -368,14 +304,22 @@ TEST_F(EncodeTest, CustomHookRules)
                 throw std::runtime_error("hook failed");
             }
         };
-        Run(Clip("in.mpg"), {{"vcodec", "mpeg4"}, {"an", "1"}},
-            dir_ / (std::string("hook") + c.Name + ".mkv"));
-        if (c.ExpectedCalls > 0) {
-            EXPECT_EQ(calls, c.ExpectedCalls);
-        } else {
-            EXPECT_NEAR(calls, 25, 1);
-        }
+        const fs::path output = dir_ / (std::string("hook") + c.Name + ".mkv");
+        Run(Clip("in.mpg"), {{"vcodec", "ffv1"}, {"an", "1"}}, output);
+        EXPECT_EQ(calls, c.ExpectedCalls);
         EXPECT_EQ(LoggedContaining("Error occurs OnCustomHook: hook failed"), c.Throw);
+
+        const std::vector<TFixturePicture> pictures = ReadFixturePictures(output);
+        const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
+        ASSERT_EQ(pictures.size(), 25u);
+        ASSERT_EQ(frames.size(), 25u);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            const bool painted = static_cast<int>(i) < c.PaintedFrames;
+            EXPECT_EQ(IsWhite(pictures[i]), painted) << "frame " << i;
+            if (!painted) {
+                EXPECT_EQ(frames[i].Number, static_cast<int>(i)); // the source picture, unchanged
+            }
+        }
     }
 }
 
@@ -392,14 +336,48 @@ TEST_F(EncodeTest, CustomHookChangesReachOddWidthOutput)
     WriteMediaFixture(input, media);
     int calls = 0;
     int width = 0;
+    // A red square at the top left and a white last column: the column only odd widths have.
+    // (A single column keeps its brightness through 4:2:0 pictures, not its colour.)
     E().OnCustomHook = [&](vek::TObject*, vek::TBitmap* bitmap, int, std::int64_t, bool&, bool&) {
         ++calls;
         width = bitmap->Width();
+        for (int row = 0; row < bitmap->Height(); ++row) {
+            std::uint8_t* line = bitmap->ScanLine(row);
+            if (row < 16) {
+                for (int x = 0; x < 16; ++x) {
+                    line[x * 3] = 0;
+                    line[x * 3 + 1] = 0;
+                    line[x * 3 + 2] = 255;
+                }
+            }
+            std::fill_n(line + (bitmap->Width() - 1) * 3, 3, 255);
+        }
     };
-    Run(input, {{"vcodec", "ffv1"}}, dir_ / "odd_out.mkv");
-    EXPECT_GT(calls, 0);
+    const fs::path output = dir_ / "odd_out.mkv";
+    Run(input, {{"vcodec", "ffv1"}}, output);
+    EXPECT_EQ(calls, 25);
     EXPECT_EQ(width, 161);
-    EXPECT_EQ(DecodeAll(dir_ / "odd_out.mkv").Streams.at(AVMEDIA_TYPE_VIDEO).Width, 161);
+
+    const std::vector<TFixturePicture> source = ReadFixturePictures(input);
+    const std::vector<TFixturePicture> pictures = ReadFixturePictures(output);
+    ASSERT_EQ(pictures.size(), 25u);
+    ASSERT_EQ(source.size(), 25u);
+    auto near = [](const std::array<int, 3>& p, int r, int g, int b, int tolerance) {
+        return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+    };
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const TFixturePicture& picture = pictures[i];
+        ASSERT_EQ(picture.Width, 161);
+        for (int y = 0; y < picture.Height; ++y) {
+            const std::array<int, 3> p = picture.Pixel(160, y);
+            EXPECT_GE((299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000, 215) << "frame " << i << " row " << y;
+        }
+        EXPECT_TRUE(near(picture.Pixel(5, 5), 255, 0, 0, 40)) << "frame " << i;
+        EXPECT_TRUE(near(picture.Pixel(14, 14), 255, 0, 0, 40)) << "frame " << i;
+        // Elsewhere the source's picture, through the conversion both ways.
+        const std::array<int, 3> middle = source[i].Pixel(80, 60);
+        EXPECT_TRUE(near(picture.Pixel(80, 60), middle[0], middle[1], middle[2], 16)) << "frame " << i;
+    }
 }
 
 TEST_F(EncodeTest, ProgressReports)

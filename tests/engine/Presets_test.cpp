@@ -8,6 +8,7 @@
 #include "engine/CustomFFmpeg.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/LibAv.h"
+#include "tests/fixtures/MediaFixture.h"
 #include "tests/fixtures/TempDir.h"
 
 using namespace vek;
@@ -161,15 +162,26 @@ TEST(Libx264Translation, MapsTheOldNames)
     }
 }
 
-// Every built-in preset loads with libx264 pending, and what it leaves pending opens a real
-// libx264 encoder with every private option consumed.
+// Every built-in preset loads with libx264 pending, what it leaves pending opens a real
+// libx264 encoder with every private option consumed, and a short encode with it through the
+// engine writes every frame.
 TEST_F(EngineTest, EveryBuiltinPresetLoadsForLibx264AndOpensTheEncoder)
 {
     const AVCodec* libx264 = avcodec_find_encoder_by_name("libx264");
     ASSERT_NE(libx264, nullptr);
+    const vektest::TTempDir dir("vekpresets");
+    vektest::TMediaFixture media;
+    media.Container = "mpeg";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Present = false;
+    media.Duration = 0.2;
+    const std::string clip = (dir / "in.mpg").string();
+    vektest::WriteMediaFixture(clip, media);
     for (const TOptionsPreset& preset : BuiltinPresets()) {
         SCOPED_TRACE(preset.Name);
         E().InitEngine();
+        E().Verbose = 0;
+        ASSERT_TRUE(E().OpenInputFile(clip)) << E().LastError;
         E().SetOption("vcodec", "libx264");
         ASSERT_NO_THROW(E().SetOption("vpre", preset.Name));
 
@@ -185,6 +197,17 @@ TEST_F(EngineTest, EveryBuiltinPresetLoadsForLibx264AndOpensTheEncoder)
         EXPECT_EQ(avcodec_open2(context.get(), libx264, &options), 0);
         EXPECT_EQ(av_dict_count(options), 0);
         av_dict_free(&options);
+
+        E().SetOption("s", "64x48");
+        const std::string output = (dir / "out.mkv").string();
+        ASSERT_EQ(E().OpenOutputFile(output, false), 1) << E().LastError;
+        E().StartConvert(false);
+        EXPECT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+        if (E().ErrorOccurred) {
+            continue;
+        }
+        const std::vector<vektest::TFixtureFrame> frames = vektest::ReadFixtureFrames(output);
+        EXPECT_EQ(frames.size(), 5u);
     }
 }
 
