@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "app/ui/skin/ThemeColours.h"
+#include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/skin/ThemeManager.h"
 
 namespace vek {
@@ -127,22 +128,31 @@ std::unique_ptr<QMainWindow> SampleWindow()
     file->addSeparator();
     file->addAction(QStringLiteral("&Exit"));
     window->menuBar()->addMenu(QStringLiteral("&Edit"));
-    window->menuBar()->addMenu(QStringLiteral("&Tools"));
+    QMenu* toolsMenu = window->menuBar()->addMenu(QStringLiteral("&Tools"));
+    toolsMenu->addAction(QStringLiteral("&Preference"));
+    QMenu* skin = toolsMenu->addMenu(QStringLiteral("&Skin"));
+    for (int i = 0; i < TThemeManager::Count(); ++i) {
+        QAction* item = skin->addAction(TThemeManager::Names()[i]);
+        item->setCheckable(true);
+        item->setChecked(i == TThemeManager::Current());
+    }
     window->menuBar()->addMenu(QStringLiteral("&Help"));
 
     QToolBar* tools = window->addToolBar(QStringLiteral("Tools"));
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto* addDvd = new QToolButton;
     addDvd->setText(QStringLiteral("&Add DVD"));
+    addDvd->setIcon(ToolIcon(QStringLiteral("add-dvd")));
+    addDvd->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addDvd->setPopupMode(QToolButton::InstantPopup);
     addDvd->setMenu(file);
     tools->addWidget(addDvd);
-    tools->addAction(QStringLiteral("&Clear"));
-    tools->addAction(QStringLiteral("&Edit"));
+    tools->addAction(ToolIcon(QStringLiteral("clear")), QStringLiteral("&Clear"));
+    tools->addAction(ToolIcon(QStringLiteral("edit")), QStringLiteral("&Edit"));
     tools->addSeparator();
-    tools->addAction(QStringLiteral("&Start"));
-    tools->addAction(QStringLiteral("Stop"))->setEnabled(false);
-    tools->addAction(QStringLiteral("&Exit"));
+    tools->addAction(ToolIcon(QStringLiteral("start")), QStringLiteral("&Start"));
+    tools->addAction(ToolIcon(QStringLiteral("stop")), QStringLiteral("Stop"))->setEnabled(false);
+    tools->addAction(ToolIcon(QStringLiteral("exit")), QStringLiteral("&Exit"));
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -546,12 +556,18 @@ TEST_P(Themes, SampleWindowShowsTheTheme)
         // The File menu open beside the window, as a user would see it.
         QMenu* menu = window->menuBar()->actions().first()->menu();
         const QImage menuShot = Render(*menu);
-        QImage sheet(shot.width() + menuShot.width() + 16, std::max(shot.height(), menuShot.height()),
-                     QImage::Format_RGB32);
+        QMenu* skinMenu = window->findChild<QMenu*>(QString(), Qt::FindChildrenRecursively);
+        for (QMenu* m : window->findChildren<QMenu*>())
+            if (m->title() == QLatin1String("&Skin"))
+                skinMenu = m;
+        const QImage skinShot = Render(*skinMenu);
+        QImage sheet(shot.width() + std::max(menuShot.width(), skinShot.width()) + 16,
+                     std::max(shot.height(), menuShot.height() + skinShot.height() + 60), QImage::Format_RGB32);
         sheet.fill(Qt::white);
         QPainter painter(&sheet);
         painter.drawImage(0, 0, shot);
         painter.drawImage(shot.width() + 8, 30, menuShot);
+        painter.drawImage(shot.width() + 8, 50 + menuShot.height(), skinShot);
         painter.end();
         const QString file = QStringLiteral("%1/theme-%2.png")
                                  .arg(QString::fromLocal8Bit(dir), TThemeManager::Names()[GetParam()])
