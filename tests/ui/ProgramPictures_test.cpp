@@ -260,3 +260,10 @@ TEST_F(ProgramPictures, SavedForLooking)
 
 } // namespace
 } // namespace vek
+
+// Fontconfig keeps its configuration for the life of the process; Qt's font database loads
+// it on first text drawn and never frees it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

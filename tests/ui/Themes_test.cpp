@@ -21,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -81,7 +80,10 @@ class TMessageTrap {
 public:
     TMessageTrap()
     {
-        Lines().clear();
+        {
+            std::lock_guard lock(Mutex());
+            Lines().clear();
+        }
         previous_ = qInstallMessageHandler(&TMessageTrap::Handler);
     }
     ~TMessageTrap() { qInstallMessageHandler(previous_); }
@@ -160,7 +162,7 @@ std::unique_ptr<QMainWindow> SampleWindow()
     auto* list = new QTreeWidget;
     list->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("Duration"), QStringLiteral("Size")});
     list->setAlternatingRowColors(true);
-    for (int i = 1; i <= 4; ++i)
+    for (int i = 1; i <= 14; ++i)
         new QTreeWidgetItem(list, {QStringLiteral("DVD Title %1").arg(i), QStringLiteral("0:00:%1").arg(10 * i),
                                    QStringLiteral("%1 MB").arg(12 * i)});
     list->setCurrentItem(list->topLevelItem(1));
@@ -169,7 +171,9 @@ std::unique_ptr<QMainWindow> SampleWindow()
     auto* previewLayout = new QVBoxLayout(preview);
     auto* tabs = new QTabWidget;
     tabs->addTab(new QLabel(QStringLiteral("  picture")), QStringLiteral("Preview"));
-    tabs->addTab(new QWidget, QStringLiteral("Info"));
+    auto* info = new QTableWidget(6, 2);
+    info->setHorizontalHeaderLabels({QStringLiteral("Stream"), QStringLiteral("Codec")});
+    tabs->addTab(info, QStringLiteral("Info"));
     previewLayout->addWidget(tabs);
     auto* seek = new QSlider(Qt::Horizontal);
     seek->setRange(0, 100);
@@ -556,10 +560,11 @@ TEST_P(Themes, SampleWindowShowsTheTheme)
         // The File menu open beside the window, as a user would see it.
         QMenu* menu = window->menuBar()->actions().first()->menu();
         const QImage menuShot = Render(*menu);
-        QMenu* skinMenu = window->findChild<QMenu*>(QString(), Qt::FindChildrenRecursively);
+        QMenu* skinMenu = nullptr;
         for (QMenu* m : window->findChildren<QMenu*>())
             if (m->title() == QLatin1String("&Skin"))
                 skinMenu = m;
+        ASSERT_NE(skinMenu, nullptr);
         const QImage skinShot = Render(*skinMenu);
         QImage sheet(shot.width() + std::max(menuShot.width(), skinShot.width()) + 16,
                      std::max(shot.height(), menuShot.height() + skinShot.height() + 60), QImage::Format_RGB32);
