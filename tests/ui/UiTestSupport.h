@@ -50,16 +50,18 @@ private:
     std::string path_;
 };
 
-// Runs act on the next modal window once it is showing (act must close it). Polls the
-// event loop's idle time; it never fails by itself: check Seen() afterwards.
+// Runs act on the next modal window (or pop-up menu) once it is showing; act must close
+// it. Polls while the event loop runs; it never fails by itself: check Seen() afterwards.
 class TOnNextModal {
 public:
-    explicit TOnNextModal(std::function<void(QWidget*)> act) : act_(std::move(act))
+    enum TKind { Modal, Popup };
+
+    explicit TOnNextModal(std::function<void(QWidget*)> act, TKind kind = Modal) : act_(std::move(act))
     {
         timer_ = std::make_unique<QTimer>();
         timer_->setInterval(5);
-        QObject::connect(timer_.get(), &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
+        QObject::connect(timer_.get(), &QTimer::timeout, [this, kind] {
+            QWidget* modal = kind == Modal ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
             if (!modal || !modal->isVisible() || modal == last_)
                 return;
             last_ = modal;
