@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/ConvertCommand.h"
+#include "cli/DvdInputNames.h"
 #include "cli/ParamCommand.h"
 #include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
@@ -75,6 +76,11 @@ int main(int argc, char** argv)
     }
     if (cmd == "libs") {
         return Libs();
+    }
+    std::string dvdError;
+    if (!vek::LoadDVDPlugInForNames(argc - 2, argv + 2, dvdError)) {
+        std::fprintf(stderr, "%s\n", dvdError.c_str());
+        return 1;
     }
     if (cmd == "probe") {
         return vek::ProbeCommand(argc - 2, argv + 2);
