@@ -49,7 +49,7 @@ int PlayCommand(int argc, char** argv)
         return 2;
     }
     const std::string name = argv[0];
-    const std::string libraryFolder = ProgramFolder() + "LibAV";
+    const std::string libraryFolder = LibAVFolder();
     TVADareva player;
     if (!player.LoadAVLib(libraryFolder)) {
         return Fail(player.LastErrMsg());
