@@ -9,7 +9,7 @@ bool LoadDVDPlugInForNames(int argc, char** argv, std::string& error)
 {
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]).rfind(DVDInputPrefix, 0) == 0) {
-            if (!LoadDVDPlugIn(ProgramFolder() + "LibAV", "")) {
+            if (!LoadDVDPlugIn(LibAVFolder(), "")) {
                 error = DVDPlugInLastError();
                 return false;
             }
