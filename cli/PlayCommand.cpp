@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliLog.h"
 #include "cli/SdlWindowSurface.h"
 #include "components/DVDPlugIn.h"
 #include "components/player/CustomPlayer.h"
@@ -36,7 +37,7 @@ private:
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    PrintFailure(stderr, text);
     return 1;
 }
 

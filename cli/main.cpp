@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CliLog.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DvdInputNames.h"
 #include "cli/ParamCommand.h"
@@ -74,6 +75,12 @@ int main(int argc, char** argv)
         std::printf("%s\n", VEK_VERSION_TEXT);
         return 0;
     }
+    // The command's own arguments, without the verbosity flags.
+    int count = argc - 2;
+    const vek::TLogLevel level = vek::TakeVerbosityFlags(cmd, count, argv + 2);
+    argc = count + 2;
+    argv[argc] = nullptr;
+    vek::InstallCliLog(level);
     if (cmd == "libs") {
         return Libs();
     }
