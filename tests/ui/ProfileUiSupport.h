@@ -25,20 +25,9 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/ui/UiTestSupport.h" // UiApp: the program's own application object
 
 namespace vektest {
-
-inline QApplication& UiApp()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *app;
-    }
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // lives to the end of the run
-    return *app;
-}
 
 // A settings file in a fresh folder; the format file is the one beside the test program.
 class TUiFiles {
