@@ -370,6 +370,8 @@ public:
     // Written by the worker; read by its OnTerminate handler, on the worker too.
     bool ErrorOccurred = false;
     std::string ErrorMessage;
+    // Every output's trailer is written: an error recorded after that leaves usable files.
+    bool TrailersWritten = false;
     std::int64_t TotalDuration = -1;
     std::string LastError;
     TCustomHookEvent OnCustomHook;
