@@ -142,6 +142,9 @@ TEST_F(CliProfileTest, SetParamRefusesWhatThePanelRefuses)
         const TCliRun run = RunVekrip(std::string("set-param ") + c.Args + SettingsArg());
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
         EXPECT_NE(run.Output.find(c.Message), std::string::npos) << run.Output;
+        // Only the error: not the section's keys.
+        EXPECT_EQ(run.Output.find("[formatInfo"), std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find("paraVideoBitRate="), std::string::npos) << run.Output;
     }
     // A refused value leaves the stored one.
     EXPECT_EQ(Key("formatInfo0", "paraVideoBitRate"), "768");
