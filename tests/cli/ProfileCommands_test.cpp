@@ -177,6 +177,27 @@ TEST_F(CliProfileTest, ConvertWritesTheProfilesFileAndSelectsTheProfile)
     EXPECT_TRUE(std::filesystem::exists(out / "holiday_(new_1).mp4"));
 }
 
+// "as source" with a source of odd size: the encoder gets the even size below it.
+TEST_F(CliProfileTest, OddSourceSizeIsMadeEvenForTheEncoder)
+{
+    const std::filesystem::path clip = Clip("odd.mkv", 1.0, 721, 481);
+    const std::filesystem::path out = dir_ / "out";
+    ASSERT_EQ(RunVekrip("set-param 2500 video-size 'as source'" + SettingsArg()).ExitCode, 0);
+    for (const char* answer : {"--fit", "--keep-size"}) {
+        const TCliRun run = RunVekrip("convert " + Quoted(clip.string()) + " --profile 2500 " + answer + " --out " +
+                                      Quoted(out.string()) + SettingsArg());
+        ASSERT_EQ(run.ExitCode, 0) << answer << "\n" << run.Output;
+    }
+    for (const char* name : {"odd_(new).mkv", "odd_(new_1).mkv"}) {
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out / name, true);
+        ASSERT_NE(probe.First("video"), nullptr) << name;
+        EXPECT_EQ(probe.First("video")->CodecName, "h264");
+        EXPECT_EQ(probe.First("video")->Width, 720);
+        EXPECT_EQ(probe.First("video")->Height, 480);
+        EXPECT_EQ(probe.First("video")->PacketCount, 25); // one second at the source's rate, as the profile says
+    }
+}
+
 TEST_F(CliProfileTest, AnyFailedSourceMakesTheExitStatusNonZero)
 {
     const std::filesystem::path clip = Clip("good.mkv", 1.0);
