@@ -10,6 +10,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
+#include "cli/DurationArg.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"
@@ -83,17 +84,14 @@ TRipChoices ParseChoices(const TCommandArgs& args)
     if (c.Error.empty() && args.Has("--trim")) {
         const std::string trim = args.Value("--trim");
         const size_t comma = trim.find(',');
-        try {
-            if (comma == std::string::npos) {
-                throw EConvertError("");
-            }
-            c.TrimStart = StrToFloat(trim.substr(0, comma));
-            c.TrimLength = StrToFloat(trim.substr(comma + 1));
-        } catch (const EConvertError&) {
-            c.Error = "--trim: give START,LENGTH in seconds";
-        }
-        if (c.Error.empty() && (c.TrimStart < 0 || c.TrimLength <= 0)) {
-            c.Error = "--trim: START must be >= 0 and LENGTH > 0";
+        if (comma == std::string::npos || !ParseDurationArg(trim.substr(0, comma), c.TrimStart) ||
+            !ParseDurationArg(trim.substr(comma + 1), c.TrimLength)) {
+            c.Error = "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]";
+        } else if (c.TrimLength <= 0) {
+            c.Error = "--trim: LENGTH must be more than 0";
+        } else if (c.FromChapter > 0) {
+            // The trim counts from the title's start: the chapter range would be dropped.
+            c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
         }
     }
     return c;
@@ -141,6 +139,11 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
             error = row.Caption + " has no subtitle stream " + std::to_string(c.SubtitleID);
             return false;
         }
+    }
+    if (c.TrimStart >= 0 && info.Duration > 0 && c.TrimStart >= info.Duration) {
+        error = "--trim: START " + SecondsText(c.TrimStart) + " s is past the end of " + row.Caption + ", which lasts " +
+                SecondsText(info.Duration) + " s";
+        return false;
     }
     if (c.TrimStart >= 0) {
         r.TrimStart = std::llround(c.TrimStart * 1e6);
