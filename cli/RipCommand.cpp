@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-    "                      [--trim START,LENGTH] [--out DIR] [--fit|--keep-size] [--settings FILE]\n";
+    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
@@ -158,7 +158,7 @@ int RipCommand(int argc, char** argv)
 {
     const TCommandArgs args =
         ParseCommandArgs(argc, argv,
-                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "--settings"},
+                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings"},
                          {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.size() != 1 || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
@@ -211,7 +211,17 @@ int RipCommand(int argc, char** argv)
         }
     }
 
-    return StartAndRunBatch(args.Value("--settings"), args.Value("--out"), args.Has("--keep-size"), code, rows, {},
+    int checked = 0;
+    for (const TBatchRow& row : rows) {
+        checked += row.Checked ? 1 : 0;
+    }
+    TOutputPlace place;
+    if (!OutputPlaceOf(args, checked, place, error)) {
+        const bool tooMany = args.Has("-o") && !args.Has("--out");
+        std::fprintf(stderr, "%s%s\n", error.c_str(), tooMany ? " (choose one title with --titles)" : "");
+        return ExitUsage;
+    }
+    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, rows, {},
                             [&dvd](const TStartContext& context, std::vector<TBatchRow>& titleRows) {
                                 return StartTitles(context, dvd, titleRows);
                             });

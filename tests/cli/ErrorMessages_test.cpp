@@ -45,7 +45,7 @@ TEST(ErrorMessagesTest, SayWhatFailedAndWhere)
         {"convert into a folder not writable", "convert CLIP --profile 2800 --settings SETTINGS --out " + unwritable,
          unwritable + "/clip_(new).mp3: Permission denied"},
         {"convert into a file", "convert CLIP --profile 2800 --settings SETTINGS --out FILE",
-         "FILE/clip_(new).mp3: Not a directory"},
+         "FILE: the output folder cannot be made: Not a directory"},
     };
     auto expand = [&](std::string text) {
         const std::pair<std::string, std::string> names[] = {

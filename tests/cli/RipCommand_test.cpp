@@ -99,6 +99,26 @@ TEST_F(CliRipTest, SeveralTitlesGiveOneFileEach)
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "DVD Title 1_(new).mp3"));
 }
 
+// -o names the output of one title; more titles need the folder.
+TEST_F(CliRipTest, OutputFileForOneTitle)
+{
+    const std::string disc = Quoted(vektest::SharedTestDvd().Folder.string()) + " --settings " +
+                             Quoted((dir_ / "settings.ini").string()) + " --profile 2800";
+    const std::filesystem::path named = dir_ / "second title.mp3";
+    TCliRun rip = RunVekrip("rip " + disc + " --titles 2 -o " + Quoted(named.string()));
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Output;
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(named);
+    EXPECT_NEAR(probe.Duration, 2.0, 0.5);
+
+    rip = RunVekrip("rip " + disc + " -o " + Quoted((dir_ / "all.mp3").string()));
+    EXPECT_EQ(rip.ExitCode, 2) << rip.Output;
+    EXPECT_NE(rip.Output.find("-o FILE names the output of a single source; this run has 3 (choose one title with "
+                              "--titles)"),
+              std::string::npos)
+        << rip.Output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "all.mp3"));
+}
+
 TEST_F(CliRipTest, ChoicesTheTitleDoesNotHaveAreRefused)
 {
     const struct {
