@@ -11,6 +11,7 @@
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "cli/DurationArg.h"
+#include "cli/LanguageCodes.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"
@@ -30,7 +31,8 @@ struct TRipChoices {
     std::set<int> Titles; // 1-based; empty: every title
     int FromChapter = 0;  // 0: the title's whole range
     int ToChapter = 0;
-    int AudioID = -1;     // -1: the title's first
+    int AudioID = -1;     // -1: the title's first (or the one of AudioLanguage)
+    std::string AudioLanguage; // two-letter code, or the text as given when it is no code
     int SubtitleID = -1;
     double TrimStart = -1; // seconds; < 0: no trim
     double TrimLength = 0;
@@ -76,7 +78,15 @@ TRipChoices ParseChoices(const TCommandArgs& args)
         }
     }
     if (c.Error.empty() && args.Has("--audio")) {
-        c.AudioID = ParseNumber(args.Value("--audio"), "--audio", c.Error);
+        // A stream id as 'titles' lists it (192 or 0xC0), or a language (fr, fra, French).
+        const std::string audio = args.Value("--audio");
+        std::string notNumber;
+        c.AudioID = ParseNumber(audio, "--audio", notNumber);
+        if (!notNumber.empty()) {
+            c.AudioID = -1;
+            const std::string code = TwoLetterLanguage(audio);
+            c.AudioLanguage = code.empty() ? audio : code;
+        }
     }
     if (c.Error.empty() && args.Has("--subtitle")) {
         c.SubtitleID = ParseNumber(args.Value("--subtitle"), "--subtitle", c.Error);
@@ -110,17 +120,32 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
         r.FromChapter = c.FromChapter;
         r.ToChapter = c.ToChapter;
     }
-    if (c.AudioID >= 0) {
+    if (c.AudioID >= 0 || !c.AudioLanguage.empty()) {
         bool found = false;
         for (int a = 0; a < info.AudioCount && a < DVD_MAX_AUDIO && !found; ++a) {
-            if (info.Audio[a].StreamID == c.AudioID) {
-                r.AudioID = c.AudioID;
+            const TDVDAudioInfo& track = info.Audio[a];
+            if (c.AudioID >= 0 ? track.StreamID == c.AudioID
+                               : LowerCase(track.LangCode) == c.AudioLanguage ||
+                                     LowerCase(track.Language) == LowerCase(c.AudioLanguage)) {
+                r.AudioID = track.StreamID;
                 r.AudioIndex = a;
                 found = true;
             }
         }
         if (!found) {
-            error = row.Caption + " has no audio stream " + std::to_string(c.AudioID);
+            error = row.Caption + " has no audio stream " +
+                    (c.AudioID >= 0 ? std::to_string(c.AudioID) : "in '" + c.AudioLanguage + "'") +
+                    "; its audio streams are:";
+            for (int a = 0; a < info.AudioCount && a < DVD_MAX_AUDIO; ++a) {
+                const TDVDAudioInfo& track = info.Audio[a];
+                char line[128];
+                std::snprintf(line, sizeof line, "\n  %3d (0x%02X)  %-2s  %s", track.StreamID, track.StreamID,
+                              track.LangCode, track.Language);
+                error += line;
+            }
+            if (info.AudioCount == 0) {
+                error += " none";
+            }
             return false;
         }
     }

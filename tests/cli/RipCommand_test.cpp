@@ -128,7 +128,12 @@ TEST_F(CliRipTest, ChoicesTheTitleDoesNotHaveAreRefused)
         {"--titles 4", "--titles: the disc has 3 title(s)"},
         {"--titles 1 --chapters 2-5", "DVD Title 1 has 3 chapter(s)"},
         {"--titles 1 --chapters 3-2", "--chapters: give A-B with 1 <= A <= B"},
-        {"--titles 1 --audio 200", "DVD Title 1 has no audio stream 200"},
+        {"--titles 1 --audio 200", "DVD Title 1 has no audio stream 200; its audio streams are:\n"
+                                   "  192 (0xC0)  en  English\n  193 (0xC1)  de  German\n"},
+        {"--titles 1 --audio fra", "DVD Title 1 has no audio stream in 'fr'; its audio streams are:\n"
+                                   "  192 (0xC0)  en  English\n  193 (0xC1)  de  German\n"},
+        {"--titles 3 --audio klingon", "DVD Title 3 has no audio stream in 'klingon'; its audio streams are:\n"
+                                       "  192 (0xC0)  ja  Japanese\n"},
         {"--titles 2 --subtitle 32", "DVD Title 2 has no subtitle stream 32"},
         {"--titles 1 --trim 1", "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]"},
         {"--titles 1 --trim 0:61,1", "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]"},
@@ -156,7 +161,9 @@ TEST_F(CliRipTest, TheChosenAudioTrackIsTheOneRipped)
     const struct {
         const char* Args;
         double ToneHz;
-    } cases[] = {{"", 440.0}, {" --audio 192", 440.0}, {" --audio 193 --subtitle 32", 660.0}};
+    } cases[] = {{"", 440.0},           {" --audio 192", 440.0}, {" --audio 193 --subtitle 32", 660.0},
+                 {" --audio 0xC1", 660.0}, {" --audio de", 660.0},  {" --audio ger", 660.0},
+                 {" --audio DEU", 660.0},  {" --audio German", 660.0}, {" --audio eng", 440.0}};
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
