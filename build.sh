@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev
   dvdauthor mjpegtools twolame genisoimage
   clang libclang-rt-14-dev
+  appstream desktop-file-utils man-db file bash-completion
 )
 
 install_missing() {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CliLog.h"
 #include "cli/TaskProgressBar.h"
 #include "components/ConverterComponent.h"
 
@@ -50,6 +51,7 @@ struct TTaskState {
     std::int64_t Total = -1;
     bool Seen = false;
     std::optional<TTerminateInfo> End;
+    std::string LibraryError; // the library's last error line when the task ended
 };
 
 std::string ResultText(const TTerminateInfo& end)
@@ -84,6 +86,8 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
             allDone = true;
         } else if (info.TaskIndex < static_cast<int>(states.size())) {
             states[static_cast<size_t>(info.TaskIndex)].End = info;
+            // Tasks run one after the other: the line belongs to this one.
+            states[static_cast<size_t>(info.TaskIndex)].LibraryError = TakeLastLibraryError();
         }
     };
 
@@ -147,6 +151,9 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
             std::printf("  done     %s -> %s\n", tasks[i].Name.c_str(), tasks[i].Output.c_str());
         } else if (s.End && s.End->ErrorOccurred) {
             std::printf("  failed   %s: %s\n", tasks[i].Name.c_str(), s.End->ErrorMessage.c_str());
+            if (!s.LibraryError.empty()) {
+                std::printf("           %s\n", s.LibraryError.c_str());
+            }
         } else {
             std::printf("  stopped  %s\n", tasks[i].Name.c_str());
         }

@@ -1,5 +1,8 @@
 #include "cli/CliSettings.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/core/ProfileParamWriter.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "platform/ConvertError.h"
@@ -14,6 +17,18 @@ TGlobalObject CliGlobal(const std::string& settingsPath)
         global.SetSettingsIniPath(settingsPath);
     }
     return global;
+}
+
+bool FormatFileReadable(const TGlobalObject& global)
+{
+    const std::string& path = global.FormatIniPath();
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (!file) {
+        std::fprintf(stderr, "Cannot read the format file %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::fclose(file);
+    return true;
 }
 
 int ParseProfileCode(const std::string& text, std::string& error)

@@ -14,6 +14,10 @@ namespace vek {
 // The edition's global object; settingsPath (when not empty) replaces the settings file.
 TGlobalObject CliGlobal(const std::string& settingsPath);
 
+// False, with the reason printed, when the format file (the profiles' parameter lists)
+// cannot be read: without it every profile would silently convert with empty parameters.
+bool FormatFileReadable(const TGlobalObject& global);
+
 // A profile code of the catalogue ("2108"), or -1 with the reason in error.
 int ParseProfileCode(const std::string& text, std::string& error);
 

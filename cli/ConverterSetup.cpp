@@ -34,7 +34,7 @@ bool PrepareConversion(const TGlobalObject& global, int code, const std::string&
     FFLogger().TriggerEventInMainThread = false;
     converter.TriggerEventInMainThread = false;
     converter.Verbose = 0;
-    if (!converter.LoadAVLib(ProgramFolder() + "LibAV")) {
+    if (!converter.LoadAVLib(LibAVFolder())) {
         std::fprintf(stderr, "%s\n", converter.LastErrMsg().c_str());
         return false;
     }
@@ -49,6 +49,9 @@ int StartAndRunBatch(const std::string& settingsPath, const std::string& outDir,
 {
     const TGlobalObject global = CliGlobal(settingsPath);
     TConverterComponent converter;
+    if (!FormatFileReadable(global)) {
+        return ExitSomeFailed;
+    }
     if (!PrepareConversion(global, code, outDir, converter)) {
         return ExitSomeFailed;
     }

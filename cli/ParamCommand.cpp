@@ -147,6 +147,9 @@ int ParamCommand(int argc, char** argv)
         return 2;
     }
     const TGlobalObject global = CliGlobal(args.Value("--settings"));
+    if (!FormatFileReadable(global)) {
+        return 1;
+    }
     TIniFile settings(global.SettingsIniPath());
     const TIniFile format(global.FormatIniPath());
     TProfileParamWriter writer(settings, format, code);

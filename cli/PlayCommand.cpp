@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CliLog.h"
 #include "cli/SdlWindowSurface.h"
 #include "components/DVDPlugIn.h"
 #include "components/player/CustomPlayer.h"
@@ -36,7 +37,7 @@ private:
 
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    PrintFailure(stderr, text);
     return 1;
 }
 
@@ -49,7 +50,7 @@ int PlayCommand(int argc, char** argv)
         return 2;
     }
     const std::string name = argv[0];
-    const std::string libraryFolder = ProgramFolder() + "LibAV";
+    const std::string libraryFolder = LibAVFolder();
     TVADareva player;
     if (!player.LoadAVLib(libraryFolder)) {
         return Fail(player.LastErrMsg());

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "cli/CliLog.h"
 #include "components/AVProbe.h"
 #include "media/FFmpegLoader.h"
 
@@ -23,7 +24,7 @@ int ProbeCommand(int argc, char** args)
     try {
         TAVProbe probe;
         if (!probe.LoadFile(args[0])) {
-            std::fprintf(stderr, "%s\n", probe.LastErrMsg().c_str());
+            PrintFailure(stderr, probe.LastErrMsg());
             return 1;
         }
         std::string text;

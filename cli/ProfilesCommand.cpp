@@ -91,6 +91,9 @@ int ProfilesCommand(int argc, char** argv)
         return 2;
     }
     const TGlobalObject global = CliGlobal(args.Value("--settings"));
+    if (!FormatFileReadable(global)) {
+        return 1;
+    }
     const TIniDocument settings = ReadDocument(global.SettingsIniPath());
     const TIniDocument format = ReadDocument(global.FormatIniPath());
     const std::string selected = Get(settings, "settings", "FormatCode", "1");

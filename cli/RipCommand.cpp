@@ -170,7 +170,7 @@ int RipCommand(int argc, char** argv)
         return ExitUsage;
     }
     const std::string dvd = args.Positional[0];
-    if (!LoadDVDPlugIn(ProgramFolder() + "LibAV", "")) {
+    if (!LoadDVDPlugIn(LibAVFolder(), "")) {
         std::fprintf(stderr, "%s\n", DVDPlugInLastError().c_str());
         return ExitSomeFailed;
     }

@@ -38,7 +38,7 @@ void PrintTitle(int number, const TDVDTitleInfo& t)
 
 int TitlesCommand(const std::string& dvdPath)
 {
-    if (!LoadDVDPlugIn(ProgramFolder() + "LibAV", "")) {
+    if (!LoadDVDPlugIn(LibAVFolder(), "")) {
         std::fprintf(stderr, "%s\n", DVDPlugInLastError().c_str());
         return 1;
     }

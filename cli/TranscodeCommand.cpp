@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliLog.h"
 #include "components/ConverterComponent.h"
 #include "engine/OptionValues.h"
 #include "media/FFUtils.h"
@@ -159,6 +160,7 @@ void PrintProgress(const TFFmpeg& task, const TProgressInfo& p)
     }
     std::fprintf(stderr, "\r%s   %s", line.c_str(), p.FileIndex < 0 ? "\n" : "");
     std::fflush(stderr);
+    NoteOpenStatusLine(p.FileIndex >= 0);
 }
 
 // Ctrl-C asks the run to stop while it is on; the previous handler comes back after it.
@@ -242,7 +244,7 @@ int TranscodeCommand(int argc, char** args)
 
             std::lock_guard lock(endLock);
             if (taskEnd.ErrorOccurred) {
-                std::fprintf(stderr, "\n%s\n", taskEnd.ErrorMessage.c_str());
+                PrintFailure(stderr, taskEnd.ErrorMessage);
             } else {
                 const TFFmpeg& e = converter.Task(task);
                 std::printf("%s: video %s, audio %s, global headers %s, dup=%d drop=%d\n",
@@ -251,7 +253,7 @@ int TranscodeCommand(int argc, char** args)
                 result = 0;
             }
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s\n", e.what());
+            PrintFailure(stderr, e.what());
         }
     }
     SetMainThreadDispatcher(nullptr);

@@ -2,7 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include "cli/CliLog.h"
 #include "cli/ConvertCommand.h"
+#include "cli/DvdInputNames.h"
 #include "cli/ParamCommand.h"
 #include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
@@ -73,8 +75,19 @@ int main(int argc, char** argv)
         std::printf("%s\n", VEK_VERSION_TEXT);
         return 0;
     }
+    // The command's own arguments, without the verbosity flags.
+    int count = argc - 2;
+    const vek::TLogLevel level = vek::TakeVerbosityFlags(cmd, count, argv + 2);
+    argc = count + 2;
+    argv[argc] = nullptr;
+    vek::InstallCliLog(level);
     if (cmd == "libs") {
         return Libs();
+    }
+    std::string dvdError;
+    if (!vek::LoadDVDPlugInForNames(argc - 2, argv + 2, dvdError)) {
+        std::fprintf(stderr, "%s\n", dvdError.c_str());
+        return 1;
     }
     if (cmd == "probe") {
         return vek::ProbeCommand(argc - 2, argv + 2);

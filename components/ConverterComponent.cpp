@@ -50,7 +50,7 @@ std::unique_ptr<TAVProbe> OpenInputProbe(const std::string& FileName, const std:
 
 } // namespace
 
-std::string DefaultLibAVFolder() { return ProgramFolder() + "LibAV"; }
+std::string DefaultLibAVFolder() { return LibAVFolder(); }
 
 TCustomConverterComponent::TCustomConverterComponent() : probe_(std::make_unique<TAVProbe>()) {}
 

@@ -25,7 +25,7 @@ namespace vek {
 
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
-// The folder "LibAV" beside the program.
+// The plug-in folder: "LibAV" beside the program, or PREFIX/lib/vekrip when installed.
 std::string DefaultLibAVFolder();
 
 // A TStreamInfo.TimeStamp (local date-time; 0 = now) as whole seconds since 1970 UTC.

@@ -149,6 +149,9 @@ public:
     void new_video_stream(AVFormatContext* Container, int FileIndex);
     void new_audio_stream(AVFormatContext* Container, int FileIndex);
     void new_subtitle_stream(AVFormatContext* Container, int FileIndex);
+    // The opened input that is the same local file as FileName (same device and inode, by
+    // whatever path or link), or nullptr.
+    const AVFormatContext* InputOfSameFile(const std::string& FileName) const;
     // Which media types the inputs (or the first input only) carry.
     void check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio, bool& HasSubtitle) const;
     // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name
@@ -363,6 +366,8 @@ public:
     // Written by the worker; read by its OnTerminate handler, on the worker too.
     bool ErrorOccurred = false;
     std::string ErrorMessage;
+    // Every output's trailer is written: an error recorded after that leaves usable files.
+    bool TrailersWritten = false;
     std::int64_t TotalDuration = -1;
     std::string LastError;
     TCustomHookEvent OnCustomHook;

@@ -16,8 +16,9 @@ bool LibrariesLoaded() { return FFmpegLoader().Loaded(ConverterLibSet); }
 void Release(std::vector<std::uint8_t>& buffer) { std::vector<std::uint8_t>().swap(buffer); }
 
 // An output that ended without a single byte is removed, so a failed run leaves no file;
-// so is an unusable one: of a run that ended with an error (a write that failed half-way, a
-// full disk, a file-size limit), or stopped before its first packet (headers only).
+// so is an unusable one: of a run that failed before its trailers were written (a write that
+// failed half-way, a full disk, a file-size limit), or stopped before its first packet
+// (headers only). A read error ends the input instead, and the closed output stays.
 void DeleteIfEmpty(const std::string& fileName, bool unusable)
 {
     if (fileName.empty()) {
@@ -236,7 +237,7 @@ void TCustomFFmpeg::CloseAll()
         }
         // Streams, chapters, programs and all their metadata go with the container.
         ff::avformat_free_context(output);
-        DeleteIfEmpty(OutputFileNames[static_cast<size_t>(i)], ErrorOccurred || !packets);
+        DeleteIfEmpty(OutputFileNames[static_cast<size_t>(i)], (ErrorOccurred && !TrailersWritten) || !packets);
     }
     for (size_t i = 0; i < OutputFiles.size(); ++i) {
         OutputFiles[i] = nullptr;
@@ -248,6 +249,7 @@ void TCustomFFmpeg::CloseAll()
     }
     OutputEncoders.clear();
     OutputCount = 0;
+    TrailersWritten = false;
 
     // 3. Inputs.
     for (int i = 0; i < InputCount && i < MAX_FILES; ++i) {

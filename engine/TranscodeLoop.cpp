@@ -10,10 +10,16 @@ namespace vek {
 
 void TCustomFFmpeg::Transcode()
 {
+    TrailersWritten = false;
     try {
         SetupTranscode();
         TranscodeLoop();
+        const std::string readError = Tables.ReadError;
         FinishTranscode();
+        // The outputs are complete up to the failed read; the run still reports the error.
+        if (!readError.empty()) {
+            throw FFmpegException(readError);
+        }
     } catch (...) {
         ReleaseTables();
         throw;
@@ -159,10 +165,10 @@ void TCustomFFmpeg::TranscodeLoop()
             continue;
         }
         if (readResult < 0) {
-            // A source that failed to read (a damaged disc) ends the run with an error, not
-            // with a silently short output.
-            if (ic->pb && ic->pb->error < 0 && ic->pb->error != AVERROR_EOF) {
-                throw FFmpegException(ErrorText(ic->url ? ic->url : "", ic->pb->error));
+            // A source that failed to read (a damaged disc) ends like one that ended: what was
+            // converted is kept, and the run reports the error once the outputs are closed.
+            if (ic->pb && ic->pb->error < 0 && ic->pb->error != AVERROR_EOF && Tables.ReadError.empty()) {
+                Tables.ReadError = ErrorText(ic->url ? ic->url : "", ic->pb->error);
             }
             Tables.InputFiles[static_cast<size_t>(fileIndex)].EofReached = true;
             if (!Join) {
@@ -275,6 +281,7 @@ void TCustomFFmpeg::FinishTranscode()
             throw FFmpegException(ErrorText("av_write_trailer()", result));
         }
     }
+    TrailersWritten = true;
     ReportProgress(true, -1);
     CloseOpenedCodecs();
     Finished = !StopRequested;

@@ -164,6 +164,7 @@ struct TTranscodeTables {
     std::int64_t StartClock = 0;
     std::int64_t LastReportClock = 0;
     std::string ProgressLine; // the report line, reused
+    std::string ReadError;    // the first input that failed to read: the run's error at its end
 };
 
 } // namespace vek

@@ -3,16 +3,17 @@
 // wraps a name for the helper's own file input (LibraryFileOpener.h).
 //
 // On Linux a file name is a byte string that the libraries' file protocol opens as it is,
-// so no name needs wrapping: valid UTF-8 names, protocol addresses and names that are not
-// valid UTF-8 (opened and reported back byte for byte) all pass unchanged. The wrapped form
-// still reads back to the name it wraps, so names made elsewhere keep their meaning.
+// so names need no wrapping for their characters: valid UTF-8 names, protocol addresses and
+// names that are not valid UTF-8 (opened and reported back byte for byte) pass unchanged.
+// Only an existing local file whose name reads like a protocol address ("clip:1.mp4") is
+// wrapped, so that it opens as the file. The wrapped form reads back to the name it wraps.
 #include <string>
 
 namespace vek {
 
 inline constexpr char UnicodeProtocolPrefix[] = "unicode:utf8:";
 
-// Whether the name must reach the libraries as "unicode:utf8:" + name. Never on Linux.
+// Whether the name must reach the libraries as "unicode:utf8:" + name.
 bool NeedsUnicodeProtocol(const std::string& name);
 // The name to hand to the libraries (the caller's own copy).
 std::string ToLibraryFileName(const std::string& name);

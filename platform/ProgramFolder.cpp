@@ -53,7 +53,47 @@ std::string UserConfigFolder()
     return WithSlash(base) + kConfigFolderName + "/";
 }
 
+// PREFIX/ for a program folder PREFIX/bin/, else empty.
+std::string InstallPrefixOf(const std::string& programFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(WithSlash(programFolder)).parent_path();
+    if (folder.filename() != "bin") {
+        return {};
+    }
+    return WithSlash(folder.parent_path().string());
+}
+
 } // namespace
+
+bool IsInstalledProgramFolder(const std::string& programFolder)
+{
+    const std::string prefix = InstallPrefixOf(programFolder);
+    if (prefix.empty()) {
+        return false;
+    }
+    std::error_code ec;
+    return std::filesystem::is_directory(prefix + "share/vekrip", ec);
+}
+
+std::string LibAVFolderFor(const std::string& programFolder)
+{
+    if (IsInstalledProgramFolder(programFolder)) {
+        return InstallPrefixOf(programFolder) + "lib/vekrip";
+    }
+    return WithSlash(programFolder) + "LibAV";
+}
+
+std::string LibAVFolder() { return LibAVFolderFor(ProgramFolder()); }
+
+std::string DataFolderFor(const std::string& programFolder)
+{
+    if (IsInstalledProgramFolder(programFolder)) {
+        return InstallPrefixOf(programFolder) + "share/vekrip/";
+    }
+    return WithSlash(programFolder);
+}
+
+std::string DataFolder() { return DataFolderFor(ProgramFolder()); }
 
 std::string ProgramFile()
 {
@@ -78,7 +118,7 @@ std::string SettingsFolderFor(const std::string& fileName, const std::string& pr
     const std::string folder = WithSlash(programFolder);
     const std::string beside = folder + fileName;
     const bool fileUsable = ::access(beside.c_str(), F_OK) != 0 || ::access(beside.c_str(), R_OK | W_OK) == 0;
-    if (IsWritableFolder(folder) && fileUsable) {
+    if (!IsInstalledProgramFolder(folder) && IsWritableFolder(folder) && fileUsable) {
         return folder;
     }
     const std::string config = UserConfigFolder();

@@ -41,7 +41,7 @@ TGlobalObject::TGlobalObject(TEdition edition, const std::string& programFolder)
     const std::string folder = WithSlash(programFolder);
     const std::string settingsName(row.SettingsFileName);
     SetSettingsIniPath(SettingsFolderFor(settingsName, folder) + settingsName);
-    SetFormatIniPath(folder + std::string(row.FormatFileName));
+    SetFormatIniPath(DataFolderFor(folder) + std::string(row.FormatFileName));
     SetProductName(std::string(row.ProductName));
     SetVersionText(std::string(row.InitialVersionText));
     SetWebSiteUrl(std::string(row.WebSiteUrl));

@@ -38,7 +38,7 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
 {
     TStartResult result;
     TConverterComponent& converter = context.Converter;
-    const std::string libAV = ProgramFolder() + "LibAV";
+    const std::string libAV = LibAVFolder();
     if (!converter.AVLibLoaded() && !converter.LoadAVLib(libAV)) {
         result.Errors.push_back(converter.LastErrMsg());
         result.Complete = false;

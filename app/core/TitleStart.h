@@ -16,7 +16,7 @@ std::string InvalidTitleText(int titleNumber);
 // the whole title is read (chapters 0 to 99) and the trim is done by the start time.
 std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFilesRecord& record);
 
-// Loads the converter's libraries and the DVD plug-in from "LibAV" under the program folder
+// Loads the converter's libraries and the DVD plug-in from the plug-in folder (LibAVFolder())
 // when they are not loaded (Complete false when either fails). Then, as the window's title
 // start: priority, the tasks cleared, and for every checked row i (standing for title i)
 // the title fetched again (an invalid one: the warning, no task), the output named after

@@ -33,11 +33,13 @@ struct TCliRun {
 
 inline std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Runs vekrip with args (already quoted for the shell) and waits for it.
-inline TCliRun RunVekrip(const std::string& args)
+// Runs vekrip with args (already quoted for the shell) and waits for it; in folder when one
+// is given, else in the test's working folder.
+inline TCliRun RunVekrip(const std::string& args, const std::filesystem::path& folder = {})
 {
     TCliRun run;
-    const std::string command = Quoted(vek::ProgramFolder() + "vekrip") + " " + args + " 2>&1";
+    const std::string inFolder = folder.empty() ? std::string() : "cd " + Quoted(folder.string()) + " && ";
+    const std::string command = inFolder + Quoted(vek::ProgramFolder() + "vekrip") + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;

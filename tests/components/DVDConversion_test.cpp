@@ -11,6 +11,7 @@
 
 #include "components/DVDPlugIn.h"
 #include "platform/ProgramFolder.h"
+#include "tests/engine/DecodedMedia.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/FixtureProbe.h"
@@ -53,7 +54,9 @@ struct TConversionResult {
     bool Failed = false;
     std::string Error;
     bool YadifInGraph = false; // seen in a video filter graph while the run went on
+    bool Kept = false;         // the output file is there after the run
     TFixtureProbe Output;
+    TDecoded Decoded;
 };
 
 class DVDConversionTest : public EngineTest {
@@ -91,8 +94,10 @@ protected:
         E().StartConvert(false);
         r.Failed = E().ErrorOccurred;
         r.Error = E().ErrorMessage;
-        if (!r.Failed && fs::exists(out)) {
+        r.Kept = fs::exists(out);
+        if (r.Kept) {
             r.Output = ProbeMediaFixture(out, true);
+            r.Decoded = DecodeAll(out);
         }
         return r;
     }
@@ -310,7 +315,8 @@ TEST_F(DVDConversionTest, NameOfATitleThatIsNotThereFailsToOpen)
     EXPECT_NE(r.Error.find("opendvd:"), std::string::npos) << r.Error;
 }
 
-// A VOB cut short: the conversion ends with an error message instead of a short output.
+// A VOB cut short: the conversion ends with an error message, and keeps what it converted
+// before the cut as a closed, playable file.
 TEST_F(DVDConversionTest, TruncatedVobEndsTheConversionWithAnError)
 {
     const fs::path copy = dir_.Path() / "disc";
@@ -324,6 +330,19 @@ TEST_F(DVDConversionTest, TruncatedVobEndsTheConversionWithAnError)
     EXPECT_NE(r.Error.find("opendvd:"), std::string::npos) << r.Error;
     EXPECT_NE(r.Error.find("I/O error"), std::string::npos) << r.Error;
     EXPECT_TRUE(LoggedContaining("Read error at sector")); // the plug-in's reason
+
+    // A quarter of the VOB's five seconds (title 1, 3 s, then title 2) is there to convert.
+    ASSERT_TRUE(r.Kept) << "the converted part was removed";
+    ASSERT_TRUE(r.Decoded.Streams.count(AVMEDIA_TYPE_VIDEO) && r.Decoded.Streams.count(AVMEDIA_TYPE_AUDIO));
+    const TDecodedStream& video = r.Decoded.Streams.at(AVMEDIA_TYPE_VIDEO);
+    const TDecodedStream& audio = r.Decoded.Streams.at(AVMEDIA_TYPE_AUDIO);
+    EXPECT_EQ(video.Errors + audio.Errors, 0);
+    EXPECT_GE(video.Frames, 10);
+    EXPECT_LE(video.Frames, 60);
+    EXPECT_GT(audio.Frames, 0);
+    // The container's duration, written at its end, is that of what it holds.
+    const double span = std::max(video.EndTime, audio.EndTime) - std::min(video.FirstTime, audio.FirstTime);
+    EXPECT_NEAR(r.Decoded.Duration, span, 0.1);
 }
 
 } // namespace

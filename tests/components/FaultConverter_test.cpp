@@ -20,9 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // An output is either absent or a file the libraries open and find packets in.
-void ExpectPlayableOrAbsent(const fs::path& path, const std::string& context)
+void ExpectPlayableOrAbsent(const fs::path& path, const std::string& context, bool mustExist = false)
 {
     if (!fs::exists(path)) {
+        EXPECT_FALSE(mustExist) << context << ": what was converted is gone";
         return;
     }
     ASSERT_GT(fs::file_size(path), 0u) << context << ": empty output left";
@@ -195,7 +196,8 @@ TEST_F(FaultConverterTest, InputRemovedOrTruncatedWhileConvertingEndsTheRun)
         fault.Apply(input);
         ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }, 120000)) << "the run did not end";
         C().OnProgress = nullptr;
-        ExpectPlayableOrAbsent(output, fault.Name);
+        // Frames were converted before the fault: the input ends there and they stay.
+        ExpectPlayableOrAbsent(output, fault.Name, true);
     }
 }
 

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "media/LibraryFileName.h"
+#include "tests/fixtures/TempDir.h"
 
 using namespace vek;
 
 namespace {
 
-// On Linux every name is already what the libraries open: nothing is wrapped.
+// On Linux every name is already what the libraries open: nothing is wrapped (none of these
+// is a file in the working folder).
 TEST(LibraryFileName, NamesPassUnchanged)
 {
     const std::string names[] = {
@@ -43,6 +47,45 @@ TEST(LibraryFileName, WrappedNamesReadBackToTheWrappedName)
     };
     for (const auto& [text, name] : cases) {
         EXPECT_EQ(FromLibraryFileName(text), name) << text;
+    }
+}
+
+// The working folder for one test.
+class TWorkingFolder {
+public:
+    explicit TWorkingFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~TWorkingFolder() { std::filesystem::current_path(old_); }
+    TWorkingFolder(const TWorkingFolder&) = delete;
+    TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
+// A local file whose name reads like a protocol address opens as that file; names that are
+// no file, folders and addresses of the listed protocols stay as they are.
+TEST(LibraryFileName, ExistingLocalFileWithAColonIsOpenedAsAFile)
+{
+    vektest::TTempDir dir("vekcolon");
+    TWorkingFolder here(dir.Path());
+    for (const char* file : {"clip:1.mp4", "a+b.c-d:x", "http:local.flv", "C:clip.avi"}) {
+        std::ofstream(file) << "x";
+    }
+    std::filesystem::create_directory("disc:1");
+
+    const std::string wrapped[] = {"clip:1.mp4", "a+b.c-d:x", "C:clip.avi"};
+    for (const std::string& name : wrapped) {
+        EXPECT_TRUE(NeedsUnicodeProtocol(name)) << name;
+        EXPECT_EQ(ToLibraryFileName(name), "unicode:utf8:" + name);
+        EXPECT_EQ(FromLibraryFileName(ToLibraryFileName(name)), name);
+    }
+    const std::string kept[] = {"clip:2.mp4", "disc:1", "http:local.flv", "./clip:1.mp4", "clip.mp4"};
+    for (const std::string& name : kept) {
+        EXPECT_FALSE(NeedsUnicodeProtocol(name)) << name;
+        EXPECT_EQ(ToLibraryFileName(name), name);
     }
 }
 

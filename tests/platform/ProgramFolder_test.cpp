@@ -83,5 +83,33 @@ TEST_F(SettingsFolderTest, HomeConfigWhenConfigHomeIsUnsetOrRelative)
     }
 }
 
+TEST_F(SettingsFolderTest, InstalledProgramReadsFromPrefixAndNeverWritesBesideItself)
+{
+    // PREFIX/bin beside PREFIX/share/vekrip is an installed program, even when bin/ is writable.
+    const std::string prefix = temp.File("prefix");
+    std::filesystem::create_directories(prefix + "/bin");
+    std::filesystem::create_directories(prefix + "/share/vekrip");
+    const std::string config = temp.File("config");
+    TEnvironmentVariable xdg("XDG_CONFIG_HOME", config.c_str());
+    for (const std::string& bin : {prefix + "/bin", prefix + "/bin/"}) {
+        SCOPED_TRACE(bin);
+        EXPECT_TRUE(IsInstalledProgramFolder(bin));
+        EXPECT_EQ(LibAVFolderFor(bin), prefix + "/lib/vekrip");
+        EXPECT_EQ(DataFolderFor(bin), prefix + "/share/vekrip/");
+        EXPECT_EQ(SettingsFolderFor("vekdvdtoaviconverter.ini", bin), config + "/vek-dvd-ripper/");
+        EXPECT_TRUE(std::filesystem::is_directory(config + "/vek-dvd-ripper"));
+    }
+    // A bin folder without the data folder (the build tree) keeps everything beside itself.
+    std::filesystem::remove_all(prefix + "/share");
+    EXPECT_FALSE(IsInstalledProgramFolder(prefix + "/bin"));
+    EXPECT_EQ(LibAVFolderFor(prefix + "/bin"), prefix + "/bin/LibAV");
+    EXPECT_EQ(DataFolderFor(prefix + "/bin"), prefix + "/bin/");
+    EXPECT_EQ(SettingsFolderFor("vekdvdtoaviconverter.ini", prefix + "/bin"), prefix + "/bin/");
+    // The tests' own program runs from the build tree.
+    EXPECT_FALSE(IsInstalledProgramFolder(ProgramFolder()));
+    EXPECT_EQ(LibAVFolder(), ProgramFolder() + "LibAV");
+    EXPECT_EQ(DataFolder(), ProgramFolder());
+}
+
 } // namespace
 } // namespace vek
