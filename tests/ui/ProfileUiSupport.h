@@ -1,7 +1,7 @@
 #pragma once
-// What the profile drop-down, parameter panel and settings dialog tests share: the
-// application on the offscreen platform, a settings file of their own beside the real
-// format file, message boxes answered and recorded, and the real vekrip for comparisons.
+// What the profile drop-down, parameter panel and settings dialog tests share: a settings
+// file of their own beside the real format file, message boxes answered and recorded, and
+// the real vekrip for comparisons. The application object is UiTestSupport's.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -25,7 +25,7 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/TempDir.h"
-#include "tests/ui/UiTestSupport.h" // UiApp: the program's own application object
+#include "tests/ui/UiTestSupport.h"
 
 namespace vektest {
 
