@@ -260,3 +260,12 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
+
+// Qt's raster code converts and scales large pictures on its own thread pool; Qt is not
+// built for the thread checker, so the memory its workers allocate, copy and free shows as
+// races. Only the calls made from inside Qt's libraries are left out: this program's own
+// accesses are still checked.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libQt6Gui.so.6\ncalled_from_lib:libQt6Core.so.6\n";
+}

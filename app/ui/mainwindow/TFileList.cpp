@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+#include <memory>
+
 #include "app/ui/mainwindow/TFileRowItem.h"
 
 namespace vek {
