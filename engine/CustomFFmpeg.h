@@ -68,6 +68,10 @@ public:
     void SetOption(const std::string& Name, const std::string& Value);
     // A library option on the engine's option contexts; true when some context took it.
     bool SetGenericOption(const std::string& Name, const std::string& Value);
+    // Whether SetOption has a use for the name: an entry of the option table, a library
+    // option of the option contexts, or an old libx264 name the translation knows. Other
+    // names are dropped by SetOption; a command line refuses them. Needs the libraries.
+    static bool IsKnownOption(const std::string& Name);
 
     // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
 
@@ -149,6 +153,9 @@ public:
     void new_video_stream(AVFormatContext* Container, int FileIndex);
     void new_audio_stream(AVFormatContext* Container, int FileIndex);
     void new_subtitle_stream(AVFormatContext* Container, int FileIndex);
+    // The opened input that is the same local file as FileName (same device and inode, by
+    // whatever path or link), or nullptr.
+    const AVFormatContext* InputOfSameFile(const std::string& FileName) const;
     // Which media types the inputs (or the first input only) carry.
     void check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio, bool& HasSubtitle) const;
     // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name

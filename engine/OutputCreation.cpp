@@ -41,7 +41,43 @@ bool IsAudioContainer(const AVOutputFormat* format, const std::string& fileName)
     return formats.count(format->name) != 0 || extensions.count(extension) != 0;
 }
 
+// The local file a name stands for ("file:" and "unicode:" forms unwrapped); empty for
+// names that are no existing local file (protocol addresses, DVD titles, new outputs).
+std::filesystem::path ExistingLocalFile(const std::string& name)
+{
+    const std::string local = FromLibraryFileName(name);
+    std::error_code error;
+    if (std::filesystem::exists(local, error)) {
+        return local;
+    }
+    if (local.compare(0, 5, "file:") == 0 && std::filesystem::exists(local.substr(5), error)) {
+        return local.substr(5);
+    }
+    return {};
+}
+
 } // namespace
+
+const AVFormatContext* TCustomFFmpeg::InputOfSameFile(const std::string& FileName) const
+{
+    const std::filesystem::path output = ExistingLocalFile(FileName);
+    if (output.empty()) {
+        return nullptr;
+    }
+    for (int i = 0; i < InputCount; ++i) {
+        const AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        if (!ic || !ic->url) {
+            continue;
+        }
+        const std::filesystem::path input = ExistingLocalFile(ic->url);
+        std::error_code error;
+        // Same device and inode: any path, symbolic or hard link to the input.
+        if (!input.empty() && std::filesystem::equivalent(input, output, error)) {
+            return ic;
+        }
+    }
+    return nullptr;
+}
 
 void TCustomFFmpeg::check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio,
                                                  bool& HasSubtitle) const
@@ -70,6 +106,12 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
     }
     if (OutputCount >= MaxFiles) {
         LastError = FormatText("max output files %d reached", MaxFiles);
+        return -1;
+    }
+    // Opening the output would truncate the file before a single packet of it was read.
+    if (const AVFormatContext* input = InputOfSameFile(FileName)) {
+        LastError = FormatText("%s: the output is the same file as the input %s; choose another output name",
+                               FileName.c_str(), FromLibraryFileName(input->url).c_str());
         return -1;
     }
     FiltersInUse = !VideoFilters.empty();

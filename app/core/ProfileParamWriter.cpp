@@ -28,6 +28,56 @@ bool PositiveWhole(const std::string& text, int& value)
 
 const char* ProfileParamKey(TProfileParam param) { return kKeys[param]; }
 
+bool ParamRateTextValid(const std::string& text, bool decimal)
+{
+    return text == AsSource || (!text.empty() && (IsInteger(text) || (decimal && IsNumber(text))));
+}
+
+const char* ParamRateInvalidText(TProfileParam param)
+{
+    switch (param) {
+    case ppVideoBitRate:
+        return VideoBitRateInvalidText;
+    case ppSampleRate:
+        return SampleRateInvalidText;
+    case ppAudioBitRate:
+        return AudioBitRateInvalidText;
+    default:
+        return "";
+    }
+}
+
+TVideoSizeCheck CheckVideoSize(const std::string& text)
+{
+    TVideoSizeCheck check;
+    if (LowerCase(text).find(AsSource) != std::string::npos) {
+        check.Outcome = TVideoSizeCheck::vsKept;
+        check.Value = text;
+        return check;
+    }
+    const size_t x = text.rfind('x');
+    const std::string before = x == std::string::npos ? std::string() : text.substr(0, x);
+    const std::string after = x == std::string::npos ? std::string() : text.substr(x + 1);
+    if (x == std::string::npos || before.empty() || after.empty() || !IsInteger(before) || !IsInteger(after)) {
+        check.Message = FrameSizeInvalidText;
+        return check;
+    }
+    const int w = StrToInt(before);
+    const int h = StrToInt(after);
+    if (w % 2 == 0 && h % 2 == 0 && w != 0 && h != 0) {
+        check.Outcome = TVideoSizeCheck::vsAccepted;
+        check.Value = text;
+        return check;
+    }
+    const int w2 = 2 * (w / 2) == 0 ? 2 : 2 * (w / 2);
+    const int h2 = 2 * (h / 2) == 0 ? 2 : 2 * (h / 2);
+    check.Outcome = TVideoSizeCheck::vsCorrected;
+    check.Value = std::to_string(w2) + "x" + std::to_string(h2);
+    check.Caption = FrameSizeCorrectionCaption;
+    check.Message = FrameSizeCorrectionText + check.Value;
+    return check;
+}
+
 TProfileParamWriter::TProfileParamWriter(TIniFile& settings, const TIniFile& formatFile, int code)
     : settings_(settings), format_(formatFile), code_(code), section_(ProfileSection(code))
 {
@@ -185,8 +235,7 @@ TParamWriteResult TProfileParamWriter::SetCheckedText(TProfileParam param, const
                                                       const char* invalid)
 {
     TParamWriteResult result;
-    const bool valid = text == AsSource || (!text.empty() && (IsInteger(text) || (decimal && IsNumber(text))));
-    if (!valid) {
+    if (!ParamRateTextValid(text, decimal)) {
         result.Message = invalid;
         return result;
     }
@@ -214,35 +263,26 @@ TParamWriteResult TProfileParamWriter::SetAudioBitRate(const std::string& text)
 TParamWriteResult TProfileParamWriter::SetVideoSize(const std::string& text)
 {
     TParamWriteResult result;
-    if (LowerCase(text).find(AsSource) != std::string::npos) {
+    const TVideoSizeCheck check = CheckVideoSize(text);
+    switch (check.Outcome) {
+    case TVideoSizeCheck::vsRefused:
+        result.Message = check.Message;
+        return result;
+    case TVideoSizeCheck::vsKept:
         // Typed text is left alone; choosing the list's item writes it.
-        const int index = IndexOf(ppVideoSize, text);
-        if (index >= 0) {
-            WriteIndex(ppVideoSize, index);
-            WritePara(ppVideoSize, text);
-            result.Written = true;
+        if (IndexOf(ppVideoSize, text) < 0) {
+            return result;
         }
-        return result;
+        break;
+    case TVideoSizeCheck::vsCorrected:
+        result.Caption = check.Caption;
+        result.Message = check.Message;
+        break;
+    case TVideoSizeCheck::vsAccepted:
+        break;
     }
-    const size_t x = text.rfind('x');
-    const std::string before = x == std::string::npos ? std::string() : text.substr(0, x);
-    const std::string after = x == std::string::npos ? std::string() : text.substr(x + 1);
-    if (x == std::string::npos || before.empty() || after.empty() || !IsInteger(before) || !IsInteger(after)) {
-        result.Message = FrameSizeInvalidText;
-        return result;
-    }
-    const int w = StrToInt(before);
-    const int h = StrToInt(after);
-    std::string value = text;
-    if (w % 2 != 0 || h % 2 != 0 || w == 0 || h == 0) {
-        const int w2 = 2 * (w / 2) == 0 ? 2 : 2 * (w / 2);
-        const int h2 = 2 * (h / 2) == 0 ? 2 : 2 * (h / 2);
-        value = std::to_string(w2) + "x" + std::to_string(h2);
-        result.Caption = FrameSizeCorrectionCaption;
-        result.Message = FrameSizeCorrectionText + value;
-    }
-    WriteIndex(ppVideoSize, IndexOf(ppVideoSize, value));
-    WritePara(ppVideoSize, value);
+    WriteIndex(ppVideoSize, IndexOf(ppVideoSize, check.Value));
+    WritePara(ppVideoSize, check.Value);
     result.Written = true;
     return result;
 }

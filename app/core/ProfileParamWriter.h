@@ -44,6 +44,25 @@ inline constexpr const char* FrameSizeCorrectionCaption = "Input Error!";
 // Followed directly by the corrected size: "...value:320x240".
 inline constexpr const char* FrameSizeCorrectionText = "Frame Size must be a multiple of 2.\nThe correct value:";
 
+// The checks the writes make, for windows that check a text before they write it.
+// A whole number or "as source"; decimal also takes a decimal number.
+bool ParamRateTextValid(const std::string& text, bool decimal);
+// The message a refused rate text gets: VideoBitRateInvalidText and the others.
+const char* ParamRateInvalidText(TProfileParam param);
+
+// The frame-size check. Kept: a text holding "as source" (left as it is). Accepted: W "x" H,
+// both even and non-zero. Corrected: odd numbers rounded down to even, 0 becoming 2 (Value
+// holds the correction, Caption and Message the correction box). Refused: anything else
+// (Message says so).
+struct TVideoSizeCheck {
+    enum TOutcome { vsKept, vsAccepted, vsCorrected, vsRefused };
+    TOutcome Outcome = vsRefused;
+    std::string Value;
+    std::string Caption;
+    std::string Message;
+};
+TVideoSizeCheck CheckVideoSize(const std::string& text);
+
 class TProfileParamWriter {
 public:
     // settings: the settings file; formatFile: the format file; code: the profile.

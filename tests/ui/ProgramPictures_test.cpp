@@ -14,20 +14,13 @@
 
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/ui/skin/ProgramPictures.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace vek {
 namespace {
 
-QApplication& App()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // lives to the end of the run
-    return *app;
-}
+// The program's application object, shared by every window test of this program.
+QApplication& App() { return vektest::UiApp(); }
 
 const QStringList kRoles = {"add-dvd", "add-file", "clear", "edit", "start", "stop",
                             "exit", "play", "pause", "snapshot", "open-folder"};

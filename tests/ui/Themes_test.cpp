@@ -42,20 +42,13 @@
 #include "app/ui/skin/ThemeColours.h"
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/skin/ThemeManager.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace vek {
 namespace {
 
-QApplication& App()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *app;
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // lives to the end of the run
-    return *app;
-}
+// The program's application object, shared by every window test of this program.
+QApplication& App() { return vektest::UiApp(); }
 
 // WCAG 2 relative luminance and contrast ratio.
 double Luminance(const QColor& c)

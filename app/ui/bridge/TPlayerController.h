@@ -1,0 +1,63 @@
+#pragma once
+// The window's side of the player component: its events become Qt signals with copied
+// values, and its operations are passed through, so no widget touches the player itself.
+#include <QImage>
+#include <QObject>
+#include <QSize>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "components/player/CustomPlayer.h"
+
+namespace vek {
+
+class TDisplaySurface;
+
+class TPlayerController : public QObject {
+    Q_OBJECT
+public:
+    explicit TPlayerController(QObject* parent = nullptr);
+    // Closes the file and waits for the player's threads.
+    ~TPlayerController() override;
+
+    // Loads the player's media libraries from "LibAV" beside the program (or the system's).
+    bool LoadAVLib();
+    bool AVLibLoaded() const;
+    std::string LastErrMsg() const;
+
+    // screen must outlive the file (Close(true) or this object's end).
+    bool Open(const std::string& fileName, TDisplaySurface* screen, bool paused);
+    void Close(bool wait);
+    void Pause();
+    void Resume();
+    void Seek(int flags, bool wait, qint64 position);
+    bool PausedOrClosed() const;
+    TPlayState PlayState() const;
+    void SetAudioVolume(int volume);
+    int AudioVolume() const;
+    void SetMute(bool mute);
+    bool Mute() const;
+    // A copy of the picture on screen (null when there is none) and its time in µs.
+    QImage CurrentFrame(qint64* pts = nullptr);
+    // The player's description of the open file (the probe's format information).
+    TAVProbe& Probe();
+
+    // The picture size asked for when a file opens; an empty size leaves the player's own.
+    void SetRequestedScreenSize(const QSize& size);
+    // The picture area the player draws into for the open file.
+    QSize ScreenSize() const;
+
+signals:
+    void fileOpened(qint64 duration, int frameWidth, int frameHeight);
+    void positionChanged(qint64 position);
+    void stateChanged(int state);
+
+private:
+    std::unique_ptr<TVADareva> player_;
+    std::atomic<int> requestedWidth_{0};
+    std::atomic<int> requestedHeight_{0};
+};
+
+} // namespace vek

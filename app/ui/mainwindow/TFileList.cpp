@@ -1,0 +1,115 @@
+#include "app/ui/mainwindow/TFileList.h"
+
+#include <QHeaderView>
+
+#include "app/ui/mainwindow/TFileRowItem.h"
+
+namespace vek {
+
+TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("lvFiles"));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setAlternatingRowColors(true); // the theme's stripe colour for odd rows
+    setTextElideMode(Qt::ElideRight);
+    header()->setSectionsClickable(false);
+    header()->setStretchLastSection(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit popupRequested(viewport()->mapToGlobal(pos)); });
+}
+
+void TFileList::SetUpFileColumns()
+{
+    const QStringList captions = {QStringLiteral("Source"), QStringLiteral("Length"), QStringLiteral("Trimmed Length"),
+                                  QStringLiteral("Destination File"), QStringLiteral("Progress")};
+    const int widths[] = {140, 65, 90, 120, 60};
+    setColumnCount(static_cast<int>(captions.size()));
+    setHeaderLabels(captions);
+    for (int i = 0; i < captions.size(); ++i) {
+        setColumnWidth(i, widths[i]);
+    }
+}
+
+TFileRowItem* TFileList::Row(int index) const
+{
+    return static_cast<TFileRowItem*>(topLevelItem(index)); // every row is a TFileRowItem
+}
+
+int TFileList::SelectedIndex() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.front());
+}
+
+void TFileList::SelectRow(int index)
+{
+    if (QTreeWidgetItem* item = topLevelItem(index)) {
+        setCurrentItem(item);
+        item->setSelected(true);
+    } else {
+        clearSelection();
+    }
+}
+
+TFileRowItem* TFileList::AddRow(const QStringList& texts)
+{
+    auto row = std::make_unique<TFileRowItem>(texts);
+    addTopLevelItem(row.get());
+    return row.release(); // the list owns its rows
+}
+
+void TFileList::SetAllChecked(bool checked)
+{
+    for (int i = 0; i < RowCount(); ++i) {
+        Row(i)->SetChecked(checked);
+    }
+}
+
+void TFileList::CheckAll() { SetAllChecked(true); }
+void TFileList::UncheckAll() { SetAllChecked(false); }
+
+void TFileList::ReverseCheck()
+{
+    for (int i = 0; i < RowCount(); ++i) {
+        Row(i)->SetChecked(!Row(i)->Checked());
+    }
+}
+
+void TFileList::CheckSelected()
+{
+    if (const int i = SelectedIndex(); i >= 0) {
+        Row(i)->SetChecked(true);
+    }
+}
+
+void TFileList::UncheckSelected()
+{
+    if (const int i = SelectedIndex(); i >= 0) {
+        Row(i)->SetChecked(false);
+    }
+}
+
+bool TFileList::RemoveSelected()
+{
+    const int index = SelectedIndex();
+    if (index < 0) {
+        return false;
+    }
+    std::unique_ptr<QTreeWidgetItem> gone(takeTopLevelItem(index));
+    gone.reset();
+    SelectRow(std::min(index, RowCount() - 1));
+    viewport()->update();
+    return true;
+}
+
+void TFileList::ClearRows() { clear(); }
+
+} // namespace vek

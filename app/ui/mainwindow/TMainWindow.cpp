@@ -1,0 +1,247 @@
+#include "app/ui/mainwindow/TMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QCheckBox>
+
+#include "app/core/GlobalObject.h"
+#include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TPlayerController.h"
+#include "app/ui/dialogs/TAboutDialog.h"
+#include "app/ui/mainwindow/SupportPage.h"
+#include "app/ui/mainwindow/TDvdTitlePanel.h"
+#include "app/ui/mainwindow/TFileList.h"
+#include "app/ui/mainwindow/TMainMenus.h"
+#include "app/ui/mainwindow/TMainToolBar.h"
+#include "app/ui/mainwindow/TOutputDirectoryArea.h"
+#include "app/ui/mainwindow/TPreviewArea.h"
+#include "app/ui/mainwindow/TProfileArea.h"
+#include "app/ui/mainwindow/WindowSettings.h"
+#include "app/ui/skin/ProgramPictures.h"
+#include "app/ui/skin/ThemeManager.h"
+#include "app/ui/start/TApplicationErrorHandler.h"
+
+namespace vek {
+
+namespace {
+
+void OpenAddress(const std::string& address)
+{
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+} // namespace
+
+TMainWindow::TMainWindow(TMainWindowSetup setup) : setup_(std::move(setup))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    FormCreate();
+}
+
+TMainWindow::~TMainWindow()
+{
+    if (!closed_) {
+        FormCloseQuery();
+    }
+}
+
+void TMainWindow::FormCreate()
+{
+    TGlobalObject& global = CreateGlobalObject();
+    global.SetSettingsIniPath(setup_.SettingsPath);
+    QApplication::setApplicationDisplayName(QString::fromStdString(global.ProductName()));
+    // Out of range keeps the designed theme, "Default".
+    TThemeManager::Apply(WindowSettings().SkinIndex());
+    TApplicationErrorHandler::Install();
+    converter_ = new TConverterController(this);
+    player_ = new TPlayerController(this);
+    setWindowIcon(ProgramIcon());
+    BuildLayout();
+    ConnectCommands();
+}
+
+void TMainWindow::BuildLayout()
+{
+    menus_ = new TMainMenus(this, [this] { return lvFiles_->RowCount() > 0 && lvFiles_->SelectedIndex() >= 0; });
+    toolBar_ = new TMainToolBar(this, menus_->suiPopupMenuAddDVD, menus_->suiPopupMenu1);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    auto* central = new QWidget(this);
+    titlePanel_ = new TDvdTitlePanel(central);
+    lvFiles_ = new TFileList(central);
+    preview_ = new TPreviewArea(central);
+    profileArea_ = new TProfileArea(central);
+    outputArea_ = new TOutputDirectoryArea(central, setup_.MountsFile);
+    cbOutputFormat_ = new QComboBox(central);
+    cbOutputFormat_->setObjectName(QStringLiteral("cbOutputFormat"));
+    cbOutputFormat_->hide();
+    mmoLog_ = new QPlainTextEdit(central);
+    mmoLog_->setObjectName(QStringLiteral("mmoLog"));
+    mmoLog_->setReadOnly(true);
+    mmoLog_->hide();
+
+    // The list and the preview share the upper part and grow with the window.
+    auto* sources = new QWidget(central);
+    auto* sourcesLayout = new QVBoxLayout(sources);
+    sourcesLayout->setContentsMargins(0, 0, 0, 0);
+    sourcesLayout->setSpacing(4);
+    sourcesLayout->addWidget(titlePanel_);
+    sourcesLayout->addWidget(lvFiles_, 1);
+    upperSplitter_ = new QSplitter(Qt::Horizontal, central);
+    upperSplitter_->setObjectName(QStringLiteral("splUpper"));
+    upperSplitter_->setChildrenCollapsible(false);
+    upperSplitter_->addWidget(sources);
+    upperSplitter_->addWidget(preview_);
+    upperSplitter_->setStretchFactor(0, 3);
+    upperSplitter_->setStretchFactor(1, 2);
+    upperSplitter_->setSizes({470, 300});
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(upperSplitter_, 1);
+    layout->addWidget(profileArea_);
+    layout->addWidget(outputArea_);
+    setCentralWidget(central);
+}
+
+void TMainWindow::ConnectCommands()
+{
+    TMainMenus& m = *menus_;
+    TMainToolBar& t = *toolBar_;
+    TFileList* list = lvFiles_;
+    connect(t.btnClear, &QToolButton::clicked, this, &TMainWindow::btnClearClick);
+    connect(m.Clear1, &QAction::triggered, this, &TMainWindow::btnClearClick);
+    connect(m.Clear2, &QAction::triggered, this, &TMainWindow::btnClearClick);
+    connect(t.btnRemove, &QToolButton::clicked, this, &TMainWindow::btnRemoveClick);
+    connect(m.Remove1, &QAction::triggered, this, &TMainWindow::btnRemoveClick);
+    connect(m.Remove2, &QAction::triggered, this, &TMainWindow::btnRemoveClick);
+    connect(t.btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(m.Exit2, &QAction::triggered, this, &QWidget::close);
+    connect(m.CheckAll1, &QAction::triggered, list, &TFileList::CheckAll);
+    connect(m.UncheckAll1, &QAction::triggered, list, &TFileList::UncheckAll);
+    connect(m.ReserveCheck1, &QAction::triggered, list, &TFileList::ReverseCheck);
+    connect(m.Check1, &QAction::triggered, list, &TFileList::CheckSelected);
+    connect(m.Uncheck1, &QAction::triggered, list, &TFileList::UncheckSelected);
+    connect(m.Help2, &QAction::triggered, this, &TMainWindow::Help2Click);
+    connect(m.WebSite1, &QAction::triggered, this, &TMainWindow::WebSite1Click);
+    connect(m.SupportandContact1, &QAction::triggered, this, &TMainWindow::SupportandContact1Click);
+    connect(m.About, &QAction::triggered, this, &TMainWindow::AboutClick);
+    connect(m.AddFiles1, &QAction::triggered, t.BtnAddDVD, &QToolButton::showMenu, Qt::QueuedConnection);
+    connect(list, &TFileList::popupRequested, this, [this](const QPoint& pos) { menus_->suiPopupMenu1->popup(pos); });
+    connect(cbOutputFormat_, &QComboBox::currentIndexChanged, this,
+            [](int index) { WindowSettings().SetOutPutFormat(index); });
+}
+
+void TMainWindow::FormShow()
+{
+    resize(ShownSize());
+    preview_->ShowStopped();
+    PlayAfterAdd = false;
+    PreviewStopped = true;
+    PreviewPaused = false;
+    PreviewFrame = std::make_unique<TBitmap>();
+
+    const TAppSettings settings = WindowSettings();
+    cbOutputFormat_->setCurrentIndex(settings.OutPutFormat());
+    outputArea_->ShowOutputFolder();
+    SelectedFormatCode = settings.FormatCodeText();
+    SelectedFormatName = settings.FormatName();
+
+    QSlider* volume = preview_->trcVolume();
+    volume->setRange(0, 128);
+    const int stored = settings.Volume();
+    volume->setValue(stored < 0 || stored > 128 ? 64 : stored);
+    // Any other value leaves the box as designed.
+    switch (settings.Mute()) {
+    case 1:
+        preview_->ckMute()->setChecked(true);
+        break;
+    case 0:
+        preview_->ckMute()->setChecked(false);
+        break;
+    default:
+        break;
+    }
+
+    lvFiles_->SetUpFileColumns();
+
+    TGlobalObject& global = *GlobalObject();
+    global.SetVersionText(TGlobalObject::GetFileVersionText());
+    setWindowTitle(QString::fromStdString(global.ProductName() + global.VersionText()));
+
+    titlePanel_->cmbAudioLanguage()->setEnabled(false);
+    titlePanel_->cmbSubtitle()->setEnabled(false);
+    DvdRoot.clear();
+}
+
+void TMainWindow::FormCloseQuery()
+{
+    closed_ = true;
+    converter_->DetachHandlers();
+    converter_->Stop(true);
+    player_->Close(false);
+    PreviewFrame.reset();
+    TaskMap.clear();
+    FreeGlobalObject();
+}
+
+void TMainWindow::showEvent(QShowEvent* event)
+{
+    if (!shown_ && !closed_) {
+        shown_ = true;
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        FormCloseQuery();
+    }
+    event->accept();
+}
+
+void TMainWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        emit firstPainted();
+    }
+}
+
+void TMainWindow::btnClearClick()
+{
+    if (lvFiles_->RowCount() > 0) {
+        converter_->ClearTasks();
+        lvFiles_->ClearRows();
+    }
+}
+
+void TMainWindow::btnRemoveClick() { lvFiles_->RemoveSelected(); }
+
+void TMainWindow::AboutClick()
+{
+    if (!about_) {
+        about_ = new TAboutDialog(*GlobalObject(), this);
+    }
+    about_->exec();
+}
+
+void TMainWindow::Help2Click() { OpenAddress(GlobalObject()->HelpUrl()); }
+void TMainWindow::WebSite1Click() { OpenAddress(GlobalObject()->WebSiteUrl()); }
+void TMainWindow::SupportandContact1Click() { OpenAddress(SupportPageUrl(*GlobalObject())); }
+
+} // namespace vek

@@ -1,0 +1,122 @@
+#pragma once
+// The main window: tool bar and menus, the title panel and the list beside the preview, the
+// profile area, and the output folder row. Its life cycle runs in three steps: FormCreate
+// (when it is made), FormShow (when it first shows) and FormCloseQuery (when it closes).
+#include <QMainWindow>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QSplitter;
+
+namespace vek {
+
+class TAboutDialog;
+class TConverterController;
+class TDvdTitlePanel;
+class TFileList;
+class TMainMenus;
+class TMainToolBar;
+class TOutputDirectoryArea;
+class TPlayerController;
+class TPreviewArea;
+class TProfileArea;
+
+struct TMainWindowSetup {
+    // Empty: the edition's settings file (shared with vekrip).
+    std::string SettingsPath;
+    // The mount table the folder picker reads to refuse folders on discs.
+    std::string MountsFile = "/proc/mounts";
+    // Files named on the command line.
+    QStringList Files;
+};
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs FormCreate.
+    explicit TMainWindow(TMainWindowSetup setup = {});
+    // Runs FormCloseQuery when the window was not closed.
+    ~TMainWindow() override;
+
+    static QSize ShownSize() { return {786, 522}; }
+
+    const QStringList& CommandLineFiles() const { return setup_.Files; }
+
+    TMainMenus& Menus() const { return *menus_; }
+    TMainToolBar& ToolBar() const { return *toolBar_; }
+    TFileList& lvFiles() const { return *lvFiles_; }
+    TDvdTitlePanel& TitlePanel() const { return *titlePanel_; }
+    TPreviewArea& Preview() const { return *preview_; }
+    TProfileArea& ProfileArea() const { return *profileArea_; }
+    TOutputDirectoryArea& OutputArea() const { return *outputArea_; }
+    QSplitter& UpperSplitter() const { return *upperSplitter_; }
+    QComboBox& cbOutputFormat() const { return *cbOutputFormat_; }
+    QPlainTextEdit& mmoLog() const { return *mmoLog_; }
+    TConverterController& CCAVC() const { return *converter_; }
+    TPlayerController& VADareva() const { return *player_; }
+
+    // The window state that its parts share.
+    bool PlayAfterAdd = false;
+    bool PreviewStopped = true;
+    bool PreviewPaused = false;
+    bool Seeking = false;
+    std::int64_t PreviewDuration = 0;
+    std::string DvdRoot;
+    std::string SelectedFormatCode;
+    std::string SelectedFormatName;
+    std::vector<int> TaskMap;
+    std::unique_ptr<TBitmap> PreviewFrame;
+
+public slots:
+    void btnClearClick();
+    void btnRemoveClick();
+    void AboutClick();
+    void Help2Click();
+    void WebSite1Click();
+    void SupportandContact1Click();
+
+signals:
+    // The window has been painted for the first time.
+    void firstPainted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void BuildLayout();
+    void ConnectCommands();
+
+    TMainWindowSetup setup_;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool painted_ = false;
+
+    TMainMenus* menus_ = nullptr;
+    TMainToolBar* toolBar_ = nullptr;
+    TDvdTitlePanel* titlePanel_ = nullptr;
+    TFileList* lvFiles_ = nullptr;
+    TPreviewArea* preview_ = nullptr;
+    TProfileArea* profileArea_ = nullptr;
+    TOutputDirectoryArea* outputArea_ = nullptr;
+    QSplitter* upperSplitter_ = nullptr;
+    QComboBox* cbOutputFormat_ = nullptr;
+    QPlainTextEdit* mmoLog_ = nullptr;
+    TAboutDialog* about_ = nullptr;
+    TConverterController* converter_ = nullptr;
+    TPlayerController* player_ = nullptr;
+};
+
+} // namespace vek

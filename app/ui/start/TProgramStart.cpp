@@ -1,0 +1,68 @@
+#include "app/ui/start/TProgramStart.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ui/bridge/TQtMainThreadDispatcher.h"
+#include "app/ui/dialogs/TCoverWindow.h"
+#include "app/ui/mainwindow/TMainWindow.h"
+#include "platform/ProgramFolder.h"
+
+namespace vek {
+
+TProgramArguments ParseProgramArguments(const QStringList& arguments)
+{
+    TProgramArguments parsed;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--settings")) {
+            if (i + 1 >= arguments.size()) {
+                parsed.Error = QStringLiteral("--settings needs a file name");
+                break;
+            }
+            parsed.SettingsPath = arguments[++i].toStdString();
+        } else {
+            parsed.Files.push_back(argument);
+        }
+    }
+    return parsed;
+}
+
+int TProgramStart::Run()
+{
+    const std::shared_ptr<TQtMainThreadDispatcher> dispatcher = TQtMainThreadDispatcher::Install();
+
+    auto cover = std::make_unique<TCoverWindow>(ProgramFolder());
+    cover->show();
+    QCoreApplication::processEvents(); // drawn before the main window takes the time it takes
+    QApplication::setApplicationDisplayName(QStringLiteral("Vek dvd ripper"));
+
+    TMainWindowSetup setup;
+    setup.SettingsPath = arguments_.SettingsPath;
+    setup.Files = arguments_.Files;
+    auto window = std::make_unique<TMainWindow>(std::move(setup));
+    const char* quit = std::getenv("VEK_QUIT_AFTER_START");
+    if (quit && std::string(quit) == "1") {
+        QObject::connect(
+            window.get(), &TMainWindow::firstPainted, qApp,
+            [] {
+                std::fputs("first paint\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+    }
+    window->show();
+    cover->CloseWhenShowing(window.get());
+    const int status = QApplication::exec();
+    window.reset();
+    cover.reset();
+    SetMainThreadDispatcher(nullptr);
+    return status;
+}
+
+} // namespace vek
