@@ -74,7 +74,7 @@ TEST_F(ConverterTest, TwoThreadsRunFiveTasksTwoAtATime)
     EXPECT_TRUE(C().Task(1).Running);
     EXPECT_FALSE(C().Task(2).Running);
 
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     EXPECT_TRUE(C().AllDone());
     EXPECT_EQ(C().FinishedCount(), 5);
     ExpectEachTaskOnceThenFinal(Terminates(), 5, true);
@@ -139,7 +139,7 @@ TEST_F(ConverterTest, StopBeforeAnyTaskStartedEndsEveryTaskUnfinished)
         AddCopyTask(n);
     }
     C().Stop(true);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ExpectEachTaskOnceThenFinal(events, 3, false);
     for (int n = 0; n < 3; ++n) {
@@ -159,7 +159,7 @@ TEST_F(ConverterTest, StopWhileAProgressHandlerWaitsForTheMainThread)
     C().StartTask(1);
     // The first task's worker is now stuck in its first marshalled report (nothing pumped).
     C().Stop(true); // pumps while it waits
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ASSERT_EQ(events.size(), 4u);
     std::set<int> seen;
@@ -197,7 +197,7 @@ TEST_F(ConverterTest, HandlersOnWorkerThreadsWhenNotMarshalled)
     C().OnPreviewBitmap = [](vek::TObject*, const vek::TPreviewInfo&) {};
     C().OnCustomHook = [](vek::TObject*, vek::PHookInfo) {};
     C().StartTask(2);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectEachTaskOnceThenFinal(Terminates(), 3, true);
     EXPECT_GE(reports.load(), 3);
     EXPECT_FALSE(onMain.load());
@@ -244,7 +244,7 @@ TEST_F(ConverterTest, PausedRunFinishesAfterResume)
     EXPECT_TRUE(Terminates().empty());
 
     C().Resume();
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectEachTaskOnceThenFinal(Terminates(), 2, true);
     for (int n = 0; n < 2; ++n) {
         EXPECT_NEAR(ProbeMediaFixture(Output(n)).Duration, 60.0, 0.5) << n; // the whole clip
@@ -258,7 +258,7 @@ TEST_F(ConverterTest, RunErrorArrivesInOnTerminate)
     AddCopyTask(0, hooked);
     AddCopyTask(1);
     C().StartTask(1);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ASSERT_EQ(events.size(), 3u);
     const auto first = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.TaskIndex == 0; });
