@@ -1,7 +1,7 @@
 #pragma once
-// What the profile drop-down, parameter panel and settings dialog tests share: the
-// application on the offscreen platform, a settings file of their own beside the real
-// format file, message boxes answered and recorded, and the real vekrip for comparisons.
+// What the profile drop-down, parameter panel and settings dialog tests share: a settings
+// file of their own beside the real format file, message boxes answered and recorded, and
+// the real vekrip for comparisons. The application object is UiTestSupport's.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -25,20 +25,9 @@
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/ui/UiTestSupport.h"
 
 namespace vektest {
-
-inline QApplication& UiApp()
-{
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *app;
-    }
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // lives to the end of the run
-    return *app;
-}
 
 // A settings file in a fresh folder; the format file is the one beside the test program.
 class TUiFiles {

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "app/core/catalogue/ProfileCatalogue.h"
-#include "app/ui/widgets/TParamListDelegate.h"
 #include "app/ui/widgets/TParameterPanel.h"
 #include "app/ui/widgets/TProfileDropDown.h"
 #include "app/ui/widgets/TProfileListView.h"
@@ -249,6 +248,11 @@ TEST(ParameterPanel, DefaultWritesWhatSetParamDefaultWrites)
         EXPECT_NE(after, before) << code;
         EXPECT_EQ(after, twin.ProgramKeys()) << code;
         EXPECT_EQ(w.Combo(ppVolume)->currentText().toStdString(), "100%") << code;
+        if (code == 1 || code == 2500) {
+            // H.264 by default: the extras come along.
+            EXPECT_EQ(after.count("paraLevel"), 1u) << code;
+            EXPECT_EQ(after.count("paraGop"), 1u) << code;
+        }
     }
 }
 
@@ -259,6 +263,8 @@ struct TSizeCase {
     const char* Shown;
     const char* Written;
 };
+
+std::ostream& operator<<(std::ostream& out, const TSizeCase& c) { return out << c.Typed; }
 
 class ParameterPanelFrameSize : public ::testing::TestWithParam<TSizeCase> {};
 
@@ -351,6 +357,31 @@ TEST(ParameterPanel, EmptyingARateBoxComplainsAtOnceAndTakesTheSecondItem)
     }
 }
 
+TEST(ParameterPanel, AVolumeItemThatIsNoNumberWritesNothingAndIsReported)
+{
+    TUiFiles files;
+    const std::string format = files.Path("format.ini").string();
+    TIniFile ini(format);
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"VideoEncoder", "MPEG-4"}, {"AudioEncoder", "AAC"}, {"Volume", "100%,loud,50%"}}) {
+        ini.WriteString(ProfileSection(0), key, value);
+    }
+    files.Global.SetFormatIniPath(format);
+    files.Set("settings", "FormatCode", "0");
+    files.Set(ProfileSection(0), "iVolume", "0");
+    files.Set(ProfileSection(0), "paraVolume", "256");
+    TPanelWindow w(files.Global);
+    QSignalSpy failed(w.Panel, &TParameterPanel::writeFailed);
+    vektest::ChooseItem(w.Combo(ppVolume), "loud");
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString().toStdString(), "'lou' is not a valid integer value");
+    EXPECT_EQ(files.Key(ProfileSection(0), "iVolume"), "0");
+    EXPECT_EQ(files.Key(ProfileSection(0), "paraVolume"), "256");
+    vektest::ChooseItem(w.Combo(ppVolume), "50%");
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(files.Key(ProfileSection(0), "paraVolume"), "128");
+}
+
 TEST(ParameterPanel, ListItemsAreDrawnInTheirOwnColours)
 {
     TUiFiles files;
@@ -366,13 +397,13 @@ TEST(ParameterPanel, ListItemsAreDrawnInTheirOwnColours)
     const QRect other = view->visualRect(view->model()->index(5, 0));
     volume->hidePopup();
     ASSERT_EQ(view->currentIndex().row(), 3);
-    EXPECT_EQ(image.pixelColor(current.left() + 1, current.center().y()), ParamListColour::Item);
-    EXPECT_EQ(image.pixelColor(current.left() + 2, current.center().y()), ParamListColour::CurrentFrame);
-    EXPECT_EQ(image.pixelColor(current.right() - 2, current.center().y()), ParamListColour::CurrentFrame);
-    EXPECT_EQ(image.pixelColor(current.right() - 4, current.center().y()), ParamListColour::CurrentFill);
-    EXPECT_EQ(image.pixelColor(other.right() - 4, other.center().y()), ParamListColour::Item);
+    EXPECT_EQ(image.pixelColor(current.left() + 1, current.center().y()), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(current.left() + 2, current.center().y()), QColor(122, 160, 218));
+    EXPECT_EQ(image.pixelColor(current.right() - 2, current.center().y()), QColor(122, 160, 218));
+    EXPECT_EQ(image.pixelColor(current.right() - 4, current.center().y()), QColor(185, 204, 236));
+    EXPECT_EQ(image.pixelColor(other.right() - 4, other.center().y()), QColor(255, 255, 255));
     // Text 3 pixels in: nothing left of that, black ink right of it.
-    EXPECT_EQ(vektest::CountColour(image, QRect(other.left(), other.top(), 3, other.height()), ParamListColour::Item),
+    EXPECT_EQ(vektest::CountColour(image, QRect(other.left(), other.top(), 3, other.height()), QColor(255, 255, 255)),
               3 * other.height());
     int black = 0;
     for (int x = other.left() + 3; x < other.left() + 30; ++x) {

@@ -17,7 +17,6 @@
 #include "app/ui/widgets/TProfileBox.h"
 #include "app/ui/widgets/TProfileDropDown.h"
 #include "app/ui/widgets/TProfileListView.h"
-#include "app/ui/widgets/TProfileRowPainter.h"
 #include "tests/ui/ProfileUiSupport.h"
 
 namespace vek {
@@ -102,6 +101,10 @@ TEST(ProfileDropDown, AFreshSettingsFileShowsEveryCategoryCollapsedAndTheDefault
     }
     EXPECT_EQ(w.DropDown->Box()->Text().toStdString(), "Apple iPod Video MPEG-4 Movie (*.mp4)");
     EXPECT_FALSE(w.DropDown->IsListVisible());
+    // That name is no row's: the list opens without a current row.
+    QTest::mouseClick(w.DropDown->ArrowButton(), Qt::LeftButton);
+    EXPECT_TRUE(w.DropDown->IsListVisible());
+    EXPECT_EQ(w.Rows().ItemIndex(), -1);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
 }
@@ -132,10 +135,11 @@ TEST(ProfileDropDown, ThePressLeftOfTheGlyphColumnOpensAndClosesACategory)
     EXPECT_TRUE(w.Rows().Row(header).Info.Collapsed);
 
     // Right of the column: nothing opens, nothing is chosen, the list stays.
-    w.PressRow(header, 20);
-    w.PressRow(header, 120);
-    EXPECT_EQ(w.Rows().Count(), 29);
-    EXPECT_TRUE(w.DropDown->IsListVisible());
+    for (int x : {20, 120}) {
+        w.PressRow(header, x);
+        EXPECT_EQ(w.Rows().Count(), 29) << x;
+        EXPECT_TRUE(w.DropDown->IsListVisible());
+    }
     EXPECT_EQ(files.Key("settings", "FormatCode"), "(absent)");
 }
 
@@ -203,6 +207,11 @@ struct TChooseCase {
     TProfileDropDownRole Role;
     bool Writes;
 };
+
+std::ostream& operator<<(std::ostream& out, const TChooseCase& c)
+{
+    return out << (c.Role == pdMainWindow ? "main window" : "settings dialog");
+}
 
 class ProfileDropDownChoose : public ::testing::TestWithParam<TChooseCase> {};
 
@@ -281,6 +290,21 @@ TEST(ProfileDropDown, AClickOnTheBoxPutsThePointerOnTheStoredProfilesRow)
     EXPECT_FALSE(w.DropDown->IsListVisible());
 }
 
+TEST(ProfileDropDown, TheRowUnderThePointerBecomesCurrent)
+{
+    TUiFiles files;
+    TDropDownWindow w(files.Global, pdSettingsDialog);
+    w.DropDown->Build();
+    QTest::mouseClick(w.DropDown->ArrowButton(), Qt::LeftButton);
+    for (int p : {4, 1, 7}) {
+        QTest::mouseMove(w.View()->viewport(), w.View()->RowRect(p).center());
+        EXPECT_EQ(w.Rows().ItemIndex(), p);
+    }
+    const QImage list = w.View()->viewport()->grab().toImage();
+    EXPECT_EQ(list.pixelColor(list.width() - 6, w.View()->RowRect(7).top() + 10), QColor(185, 204, 236));
+    EXPECT_EQ(list.pixelColor(list.width() - 6, w.View()->RowRect(4).top() + 10), QColor(246, 247, 248));
+}
+
 TEST(ProfileDropDown, TheArrowButtonFirstPutsTheStoredNameIntoTheBox)
 {
     TUiFiles files;
@@ -329,6 +353,12 @@ TEST(ProfileDropDown, APressOutsideTheListClosesItAndAPressOnTheBoxDoesNotReopen
     pressAt(w.DropDown->ArrowButton());
     QApplication::processEvents();
     EXPECT_FALSE(popup->isVisible());
+
+    // The program losing the focus closes it too.
+    QTest::mouseClick(w.DropDown->ArrowButton(), Qt::LeftButton);
+    ASSERT_TRUE(popup->isVisible());
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST(ProfileDropDown, TheListOpensBelowTheBoxOverlappingItsLastLine)
@@ -352,7 +382,7 @@ TEST(ProfileDropDown, TheListOpensBelowTheBoxOverlappingItsLastLine)
 int InkOf(const QString& text, const QFont& font, const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(ProfileRowColour::Background);
+    image.fill(QColor(246, 247, 248));
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
@@ -409,7 +439,7 @@ TEST(ProfileDropDown, RowsAreDrawnInTheirOwnColoursUnderATheme)
         w.DropDown->ListWindow()->grab().save(QString::fromLocal8Bit(folder) + "/profile-list.png");
     }
     const int width = list.width();
-    const QColor background = ProfileRowColour::Background;
+    const QColor background = QColor(246, 247, 248);
 
     // Row 1: a profile row that is not current; row 2: the current one.
     const int y1 = w.View()->RowRect(1).top();
@@ -417,11 +447,11 @@ TEST(ProfileDropDown, RowsAreDrawnInTheirOwnColoursUnderATheme)
     EXPECT_EQ(list.pixelColor(width - 4, y1 + 10), background);
     EXPECT_EQ(list.pixelColor(1, y1 + 10), background);
     EXPECT_EQ(list.pixelColor(1, y2 + 1), background);         // the 2-pixel margin
-    EXPECT_EQ(list.pixelColor(2, y2 + 10), ProfileRowColour::CurrentFrame);
-    EXPECT_EQ(list.pixelColor(width / 2, y2 + 2), ProfileRowColour::CurrentFrame);
-    EXPECT_EQ(list.pixelColor(width / 2, y2 + 17), ProfileRowColour::CurrentFrame);
-    EXPECT_EQ(list.pixelColor(6, y2 + 10), ProfileRowColour::CurrentFill);
-    EXPECT_EQ(list.pixelColor(width - 6, y2 + 10), ProfileRowColour::CurrentFill);
+    EXPECT_EQ(list.pixelColor(2, y2 + 10), QColor(122, 160, 218));
+    EXPECT_EQ(list.pixelColor(width / 2, y2 + 2), QColor(122, 160, 218));
+    EXPECT_EQ(list.pixelColor(width / 2, y2 + 17), QColor(122, 160, 218));
+    EXPECT_EQ(list.pixelColor(6, y2 + 10), QColor(185, 204, 236));
+    EXPECT_EQ(list.pixelColor(width - 6, y2 + 10), QColor(185, 204, 236));
 
     // Profile text is navy, 28 pixels in; nothing is drawn left of it.
     const QRect profileText(28, y1 + 2, width - 30, 17);
