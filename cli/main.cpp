@@ -37,6 +37,10 @@ void PrintHelp()
                 "  convert FILE... --profile CODE [--out DIR | -o FILE]  convert files with a profile\n"
                 "  set-param CODE NAME VALUE [NAME VALUE]...  set a profile's parameters, as the window's panel\n"
                 "  set-param CODE default  write the profile's default parameters\n\n"
+                "options of profiles, rip, convert and set-param:\n"
+                "  --settings FILE   use this settings file instead of the program's\n"
+                "  --fit | --keep-size  answer the question about a malformed frame size:\n"
+                "                    320x240 (--fit, the default) or the source's size\n\n"
                 "'vekrip COMMAND --help' or 'vekrip help COMMAND' describes a command.\n",
                 VEK_VERSION_TEXT);
 }
