@@ -14,7 +14,8 @@ TCommandArgs ParseCommandArgs(int argc, char** argv, const std::set<std::string>
     TCommandArgs args;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+        const bool named = valued.count(arg) != 0 || flags.count(arg) != 0;
+        if (named || (arg.size() > 2 && arg.compare(0, 2, "--") == 0)) {
             if (valued.count(arg)) {
                 if (i + 1 >= argc) {
                     args.Error = "option " + arg + " needs a value";

@@ -18,8 +18,9 @@ struct TCommandArgs {
     std::string Value(const std::string& name, const std::string& defaultValue = "") const;
 };
 
-// valued: the options that take a value; flags: those that do not. Anything else that
-// starts with "--" is an error, as is a valued option at the end.
+// valued: the options that take a value; flags: those that do not (both may hold short
+// names such as "-o"). Anything else that starts with "--" is an error, as is a valued
+// option at the end.
 TCommandArgs ParseCommandArgs(int argc, char** argv, const std::set<std::string>& valued,
                               const std::set<std::string>& flags);
 

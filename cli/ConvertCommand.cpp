@@ -17,14 +17,14 @@ namespace vek {
 namespace {
 
 constexpr const char* Usage =
-    "usage: vekrip convert FILE... --profile CODE [--out DIR] [--fit|--keep-size] [--settings FILE]\n";
+    "usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n";
 
 } // namespace
 
 int ConvertCommand(int argc, char** argv)
 {
     const TCommandArgs args =
-        ParseCommandArgs(argc, argv, {"--profile", "--out", "--settings"}, {"--fit", "--keep-size"});
+        ParseCommandArgs(argc, argv, {"--profile", "--out", "-o", "--settings"}, {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.empty() || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
         std::fprintf(stderr, "%s%s%s", args.Error.c_str(), args.Error.empty() ? "" : "\n", Usage);
@@ -56,8 +56,13 @@ int ConvertCommand(int argc, char** argv)
         row.Record.SourceFile = file;
         rows.push_back(std::move(row));
     }
-    return StartAndRunBatch(args.Value("--settings"), args.Value("--out"), args.Has("--keep-size"), code, rows,
-                            failures, StartFileRows);
+    TOutputPlace place;
+    if (!OutputPlaceOf(args, static_cast<int>(rows.size() + failures.size()), place, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return ExitUsage;
+    }
+    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, rows, failures,
+                            StartFileRows);
 }
 
 } // namespace vek

@@ -13,18 +13,12 @@
 
 namespace vek {
 
-bool PrepareConversion(const TGlobalObject& global, int code, const std::string& outDir,
-                       TConverterComponent& converter)
+bool PrepareConversion(const TGlobalObject& global, int code, TConverterComponent& converter)
 {
     try {
         if (SelectProfile(global, code)) {
             std::fprintf(stderr, "Profile %d had no saved parameters: its defaults were written to %s\n", code,
                          global.SettingsIniPath().c_str());
-        }
-        if (!outDir.empty()) {
-            std::error_code ec;
-            const std::filesystem::path folder = std::filesystem::absolute(outDir, ec);
-            TAppSettings(global.SettingsIniPath()).SetOutPutDir(ec ? outDir : folder.string());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -44,7 +38,66 @@ bool PrepareConversion(const TGlobalObject& global, int code, const std::string&
     return true;
 }
 
-int StartAndRunBatch(const std::string& settingsPath, const std::string& outDir, bool keepSize, int code,
+namespace {
+
+std::string AbsolutePath(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.lexically_normal().string();
+}
+
+// The place made usable and said; false with the reason printed.
+bool ReadyOutputPlace(const TGlobalObject& global, TOutputPlace& place)
+{
+    std::error_code ec;
+    if (!place.File.empty()) {
+        place.File = AbsolutePath(place.File);
+        if (std::filesystem::symlink_status(place.File, ec).type() != std::filesystem::file_type::not_found) {
+            std::fprintf(stderr, "%s: the file exists already; rip and convert never write over a file\n",
+                         place.File.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "Output file: %s\n", place.File.c_str());
+        return true;
+    }
+    if (place.Folder.empty()) {
+        std::fprintf(stderr, "Output folder: %s (the saved one; --out DIR writes elsewhere for one run)\n",
+                     TAppSettings(global.SettingsIniPath()).OutPutDir().c_str());
+        return true;
+    }
+    place.Folder = AbsolutePath(place.Folder);
+    if (!std::filesystem::create_directories(place.Folder, ec) && ec) {
+        std::fprintf(stderr, "%s: the output folder cannot be made: %s\n", place.Folder.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    if (!std::filesystem::is_directory(place.Folder, ec)) {
+        std::fprintf(stderr, "%s: the output folder is not a folder\n", place.Folder.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "Output folder: %s\n", place.Folder.c_str());
+    return true;
+}
+
+} // namespace
+
+bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, std::string& error)
+{
+    if (args.Has("--out") && args.Has("-o")) {
+        error = "give either --out DIR or -o FILE, not both";
+        return false;
+    }
+    if (args.Has("-o") && sources != 1) {
+        error = "-o FILE names the output of a single source; this run has " + std::to_string(sources);
+        return false;
+    }
+    place.Folder = args.Value("--out");
+    place.File = args.Value("-o");
+    return true;
+}
+
+int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& outputPlace, bool keepSize, int code,
                      std::vector<TBatchRow>& rows, std::vector<std::string> failures, const TBatchStart& start)
 {
     const TGlobalObject global = CliGlobal(settingsPath);
@@ -52,7 +105,11 @@ int StartAndRunBatch(const std::string& settingsPath, const std::string& outDir,
     if (!FormatFileReadable(global)) {
         return ExitSomeFailed;
     }
-    if (!PrepareConversion(global, code, outDir, converter)) {
+    if (!PrepareConversion(global, code, converter)) {
+        return ExitSomeFailed;
+    }
+    TOutputPlace place = outputPlace;
+    if (!ReadyOutputPlace(global, place)) {
         return ExitSomeFailed;
     }
     TFlagFrameSizeAnswer question(!keepSize);
@@ -60,7 +117,7 @@ int StartAndRunBatch(const std::string& settingsPath, const std::string& outDir,
     TOutputNameReservations reservations;
     TStartResult started;
     try {
-        started = start({converter, global, question, warning, &reservations}, rows);
+        started = start({converter, global, question, warning, &reservations, place.Folder, place.File}, rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return ExitSomeFailed;

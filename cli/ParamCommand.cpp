@@ -163,11 +163,14 @@ int ParamCommand(int argc, char** argv)
         for (size_t i = 1; !defaults && i + 1 < p.size(); i += 2) {
             ok = SetOne(writer, p[i], p[i + 1]) && ok;
         }
+        if (!ok) {
+            return 1; // the errors say it; the keys would bury them
+        }
         std::printf("[%s] in %s\n", writer.Section().c_str(), global.SettingsIniPath().c_str());
         for (const std::string& key : settings.ReadSection(writer.Section())) {
             std::printf("%s=%s\n", key.c_str(), settings.ReadString(writer.Section(), key, "").c_str());
         }
-        return ok ? 0 : 1;
+        return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -10,6 +10,8 @@
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
+#include "cli/DurationArg.h"
+#include "cli/LanguageCodes.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"
@@ -22,14 +24,15 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-    "                      [--trim START,LENGTH] [--out DIR] [--fit|--keep-size] [--settings FILE]\n";
+    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
     std::set<int> Titles; // 1-based; empty: every title
     int FromChapter = 0;  // 0: the title's whole range
     int ToChapter = 0;
-    int AudioID = -1;     // -1: the title's first
+    int AudioID = -1;     // -1: the title's first (or the one of AudioLanguage)
+    std::string AudioLanguage; // two-letter code, or the text as given when it is no code
     int SubtitleID = -1;
     double TrimStart = -1; // seconds; < 0: no trim
     double TrimLength = 0;
@@ -75,7 +78,15 @@ TRipChoices ParseChoices(const TCommandArgs& args)
         }
     }
     if (c.Error.empty() && args.Has("--audio")) {
-        c.AudioID = ParseNumber(args.Value("--audio"), "--audio", c.Error);
+        // A stream id as 'titles' lists it (192 or 0xC0), or a language (fr, fra, French).
+        const std::string audio = args.Value("--audio");
+        std::string notNumber;
+        c.AudioID = ParseNumber(audio, "--audio", notNumber);
+        if (!notNumber.empty()) {
+            c.AudioID = -1;
+            const std::string code = TwoLetterLanguage(audio);
+            c.AudioLanguage = code.empty() ? audio : code;
+        }
     }
     if (c.Error.empty() && args.Has("--subtitle")) {
         c.SubtitleID = ParseNumber(args.Value("--subtitle"), "--subtitle", c.Error);
@@ -83,17 +94,14 @@ TRipChoices ParseChoices(const TCommandArgs& args)
     if (c.Error.empty() && args.Has("--trim")) {
         const std::string trim = args.Value("--trim");
         const size_t comma = trim.find(',');
-        try {
-            if (comma == std::string::npos) {
-                throw EConvertError("");
-            }
-            c.TrimStart = StrToFloat(trim.substr(0, comma));
-            c.TrimLength = StrToFloat(trim.substr(comma + 1));
-        } catch (const EConvertError&) {
-            c.Error = "--trim: give START,LENGTH in seconds";
-        }
-        if (c.Error.empty() && (c.TrimStart < 0 || c.TrimLength <= 0)) {
-            c.Error = "--trim: START must be >= 0 and LENGTH > 0";
+        if (comma == std::string::npos || !ParseDurationArg(trim.substr(0, comma), c.TrimStart) ||
+            !ParseDurationArg(trim.substr(comma + 1), c.TrimLength)) {
+            c.Error = "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]";
+        } else if (c.TrimLength <= 0) {
+            c.Error = "--trim: LENGTH must be more than 0";
+        } else if (c.FromChapter > 0) {
+            // The trim counts from the title's start: the chapter range would be dropped.
+            c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
         }
     }
     return c;
@@ -112,17 +120,32 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
         r.FromChapter = c.FromChapter;
         r.ToChapter = c.ToChapter;
     }
-    if (c.AudioID >= 0) {
+    if (c.AudioID >= 0 || !c.AudioLanguage.empty()) {
         bool found = false;
         for (int a = 0; a < info.AudioCount && a < DVD_MAX_AUDIO && !found; ++a) {
-            if (info.Audio[a].StreamID == c.AudioID) {
-                r.AudioID = c.AudioID;
+            const TDVDAudioInfo& track = info.Audio[a];
+            if (c.AudioID >= 0 ? track.StreamID == c.AudioID
+                               : LowerCase(track.LangCode) == c.AudioLanguage ||
+                                     LowerCase(track.Language) == LowerCase(c.AudioLanguage)) {
+                r.AudioID = track.StreamID;
                 r.AudioIndex = a;
                 found = true;
             }
         }
         if (!found) {
-            error = row.Caption + " has no audio stream " + std::to_string(c.AudioID);
+            error = row.Caption + " has no audio stream " +
+                    (c.AudioID >= 0 ? std::to_string(c.AudioID) : "in '" + c.AudioLanguage + "'") +
+                    "; its audio streams are:";
+            for (int a = 0; a < info.AudioCount && a < DVD_MAX_AUDIO; ++a) {
+                const TDVDAudioInfo& track = info.Audio[a];
+                char line[128];
+                std::snprintf(line, sizeof line, "\n  %3d (0x%02X)  %-2s  %s", track.StreamID, track.StreamID,
+                              track.LangCode, track.Language);
+                error += line;
+            }
+            if (info.AudioCount == 0) {
+                error += " none";
+            }
             return false;
         }
     }
@@ -142,6 +165,11 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
             return false;
         }
     }
+    if (c.TrimStart >= 0 && info.Duration > 0 && c.TrimStart >= info.Duration) {
+        error = "--trim: START " + SecondsText(c.TrimStart) + " s is past the end of " + row.Caption + ", which lasts " +
+                SecondsText(info.Duration) + " s";
+        return false;
+    }
     if (c.TrimStart >= 0) {
         r.TrimStart = std::llround(c.TrimStart * 1e6);
         r.TrimLength = std::llround(c.TrimLength * 1e6);
@@ -155,7 +183,7 @@ int RipCommand(int argc, char** argv)
 {
     const TCommandArgs args =
         ParseCommandArgs(argc, argv,
-                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "--settings"},
+                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings"},
                          {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.size() != 1 || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
@@ -208,7 +236,17 @@ int RipCommand(int argc, char** argv)
         }
     }
 
-    return StartAndRunBatch(args.Value("--settings"), args.Value("--out"), args.Has("--keep-size"), code, rows, {},
+    int checked = 0;
+    for (const TBatchRow& row : rows) {
+        checked += row.Checked ? 1 : 0;
+    }
+    TOutputPlace place;
+    if (!OutputPlaceOf(args, checked, place, error)) {
+        const bool tooMany = args.Has("-o") && !args.Has("--out");
+        std::fprintf(stderr, "%s%s\n", error.c_str(), tooMany ? " (choose one title with --titles)" : "");
+        return ExitUsage;
+    }
+    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, rows, {},
                             [&dvd](const TStartContext& context, std::vector<TBatchRow>& titleRows) {
                                 return StartTitles(context, dvd, titleRows);
                             });

@@ -4,8 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,11 +44,29 @@ struct TTranscodeArgs {
 
 bool IsNewStream(const std::string& name) { return name == "newaudio" || name == "newvideo" || name == "newsubtitle"; }
 
+// The options of the classic command line that are written without a value; the engine gets
+// "1" for them.
+bool IsSwitch(const std::string& name)
+{
+    static const std::set<std::string> switches = {
+        "y",         "an",     "vn",      "sn",          "re",         "shortest",  "copyts",   "xerror",
+        "benchmark", "dump",   "hex",     "loop_input",  "intra",      "sameq",     "deinterlace", "psnr",
+        "vstats",    "qphist", "force_fps", "isync",     "copyinkf",   "newvideo",  "newaudio", "newsubtitle",
+        "L",         "version", "formats", "codecs",     "bsfs",       "protocols", "filters"};
+    return switches.count(name) != 0;
+}
+
+// A fault of the command line itself: nothing was started (exit status 2).
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The command line in the engine's order: options before "-i" belong to the input, options
 // before an output name to that output. Options after an output up to its last "-new…"
 // still belong to it: the stream is added to the output just opened, with the codec
-// options given before it.
-TTranscodeArgs ParseArgs(int argc, char** args)
+// options given before it. known: whether the engine has a use for an option name.
+TTranscodeArgs ParseArgs(int argc, char** args, const std::function<bool(const std::string&)>& known)
 {
     TTranscodeArgs parsed;
     std::vector<TOption> pending;
@@ -53,12 +74,20 @@ TTranscodeArgs ParseArgs(int argc, char** args)
     for (int i = 0; i < argc; ++i) {
         const std::string word = args[i];
         if (word.size() > 1 && word[0] == '-') {
+            const std::string name = word.substr(1);
+            if (IsSwitch(name)) {
+                pending.push_back({name, "1"});
+                continue;
+            }
+            if (name != "i" && !known(name)) {
+                throw TUsageError("Unrecognized option '" + word + "'");
+            }
             if (i + 1 >= argc) {
-                throw std::runtime_error("Missing argument for option '" + word.substr(1) + "'");
+                throw std::runtime_error("Missing argument for option '" + name + "'");
             }
             const std::string value = args[++i];
-            if (word != "-i") {
-                pending.push_back({word.substr(1), value});
+            if (name != "i") {
+                pending.push_back({name, value});
                 continue;
             }
             if (haveInput) {
@@ -198,10 +227,11 @@ int TranscodeCommand(int argc, char** args)
     {
         TConverterComponent converter;
         try {
-            const TTranscodeArgs parsed = ParseArgs(argc, args);
+            // The libraries first: they tell which option names mean something.
             if (!converter.LoadAVLib()) {
                 throw std::runtime_error(converter.LastErrMsg());
             }
+            const TTranscodeArgs parsed = ParseArgs(argc, args, TCustomFFmpeg::IsKnownOption);
             TInputOptions input;
             InitInputOptions(input);
             input.FileName = parsed.Input;
@@ -252,6 +282,9 @@ int TranscodeCommand(int argc, char** args)
                             SizeText(e.AudioSize).c_str(), SizeText(e.ExtraSize).c_str(), e.DupCount, e.DropCount);
                 result = 0;
             }
+        } catch (const TUsageError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            result = 2;
         } catch (const std::exception& e) {
             PrintFailure(stderr, e.what());
         }

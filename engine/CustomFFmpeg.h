@@ -68,6 +68,10 @@ public:
     void SetOption(const std::string& Name, const std::string& Value);
     // A library option on the engine's option contexts; true when some context took it.
     bool SetGenericOption(const std::string& Name, const std::string& Value);
+    // Whether SetOption has a use for the name: an entry of the option table, a library
+    // option of the option contexts, or an old libx264 name the translation knows. Other
+    // names are dropped by SetOption; a command line refuses them. Needs the libraries.
+    static bool IsKnownOption(const std::string& Name);
 
     // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
 

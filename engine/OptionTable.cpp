@@ -1,6 +1,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "engine/CodecOptionTranslation.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
 #include "platform/ProgramFolder.h"
@@ -228,6 +229,16 @@ void TCustomFFmpeg::SetOption(const std::string& Name, const std::string& Value)
     }
     // Not in the table: a library option, or nothing (an unknown name is dropped silently).
     SetCodecOption(Name, Value, PendingVideoCodecIsLibx264(), Name);
+}
+
+bool TCustomFFmpeg::IsKnownOption(const std::string& Name)
+{
+    for (const TOptionEntry& entry : kOptionTable) {
+        if (Name == entry.Name) {
+            return true;
+        }
+    }
+    return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled;
 }
 
 bool TCustomFFmpeg::SetGenericOption(const std::string& Name, const std::string& Value)

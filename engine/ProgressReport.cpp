@@ -112,6 +112,10 @@ void TCustomFFmpeg::ReportProgress(bool Last, int FileIndex)
     if (time < 0.01 || time >= 1e10) {
         time = time >= 1e10 ? 0.01 : std::max(time, 0.01);
     }
+    // A stream whose encoder holds its first pictures back starts late; the smallest position
+    // then drops below what was reported: the report keeps its time until the stream catches up.
+    time = std::max(time, Tables.ReportedTime);
+    Tables.ReportedTime = time;
     if (!OnProgress && Verbose <= 0 && !Last) {
         return;
     }

@@ -358,6 +358,13 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
                              static_cast<int>(enc->codec_id), Ost.FileIndex, Ost.Index, typeName.c_str()));
     }
     Ost.SavedCodecId = enc->codec_id;
+    // A shortest key-frame distance above the longest one crashes libx265's lookahead (the
+    // other encoders clamp it themselves): it is lowered to the longest.
+    if (enc->codec_type == AVMEDIA_TYPE_VIDEO && enc->gop_size > 0 && enc->keyint_min > enc->gop_size) {
+        FFLogger().LogFmt(this, llVerbose, "keyint_min %d is above the GOP size %d: lowered to it", enc->keyint_min,
+                          enc->gop_size);
+        enc->keyint_min = enc->gop_size;
+    }
     TDictionary options;
     OutputCodecOptions[static_cast<size_t>(Ost.FileIndex)][static_cast<size_t>(Ost.Index)].AddTo(&options.Items);
     int result;

@@ -164,6 +164,7 @@ struct TTranscodeTables {
     std::int64_t StartClock = 0;
     std::int64_t LastReportClock = 0;
     std::string ProgressLine; // the report line, reused
+    double ReportedTime = 0;  // the output time of the last report, s: reports never go back
     std::string ReadError;    // the first input that failed to read: the run's error at its end
 };
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -45,6 +47,19 @@ std::string ErrorText(const std::string& prefix, int code)
 {
     if (const char* message = ErrorMessage(code)) {
         return prefix + ": " + message;
+    }
+    // Every other system error and the libraries' own codes in the libraries' words
+    // ("Permission denied", "Is a directory", "Encoder not found").
+    if (code < 0 && ff::av_strerror) {
+        char words[AV_ERROR_MAX_STRING_SIZE] = {};
+        if (ff::av_strerror(code, words, sizeof words) == 0 && words[0] != '\0') {
+            return prefix + ": " + words;
+        }
+    } else if (code < 0 && code > -4096) {
+        const std::string words = std::strerror(-code);
+        if (words.rfind("Unknown error", 0) != 0) {
+            return prefix + ": " + words;
+        }
     }
     char text[64];
     std::snprintf(text, sizeof text, "Error number %d occurred", code);

@@ -134,6 +134,31 @@ bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const 
     return true;
 }
 
+bool IsGenericOptionName(const std::string& name)
+{
+    const std::string opt = TrimWhitespace(name);
+    if (opt.empty()) {
+        return false;
+    }
+    const AVClass* codecClass = ff::avcodec_get_class();
+    const AVClass* formatClass = ff::avformat_get_class();
+    const AVClass* scalerClass = ff::sws_get_class();
+    auto knows = [](const AVClass* cls, const char* option, int flags) {
+        // A fake object: a pointer to the class stands for a context of that class.
+        return cls && ff::av_opt_find(&cls, option, nullptr, flags, AV_OPT_SEARCH_FAKE_OBJ) != nullptr;
+    };
+    for (int t = 0; t < TOptionContexts::MediaTypeCount; ++t) {
+        if (kTypeFlags[t] != 0 && knows(codecClass, opt.c_str(), kTypeFlags[t])) {
+            return true;
+        }
+    }
+    if (knows(formatClass, opt.c_str(), 0) || knows(scalerClass, opt.c_str(), 0)) {
+        return true;
+    }
+    return (opt[0] == 'a' || opt[0] == 'v' || opt[0] == 's') && opt.size() > 1 &&
+           knows(codecClass, opt.c_str() + 1, 0);
+}
+
 void ApplyGenericOptions(const TOptionContexts& contexts, void* target, void* source, int requiredFlags)
 {
     if (!target || !source) {

@@ -43,6 +43,11 @@ struct TOptionContexts {
 // False when nothing knows the name (silently) or the value is bad (logged by the library).
 bool SetGenericOption(TOptionContexts& contexts, const std::string& name, const std::string& value);
 
+// Whether SetGenericOption would find a context for the name, whatever the value: an option
+// of the codec contexts (for video, audio or subtitles), the container or the scaler, or an
+// "a"/"v"/"s" name whose rest is a codec option. Needs the libraries loaded.
+bool IsGenericOptionName(const std::string& name);
+
 // Copies every option recorded as set on source (a default context of the group) whose flags
 // hold all of requiredFlags to target (a real context of the same class). Results unchecked.
 void ApplyGenericOptions(const TOptionContexts& contexts, void* target, void* source, int requiredFlags);

@@ -29,6 +29,11 @@ struct TStartContext {
     TFrameSizeQuestion& Question;
     TOutputNameWarning& Warning;
     TOutputNameReservations* Reservations = nullptr;
+    // The output folder of this start only, in place of "OutPutDir" (empty: that setting).
+    std::string OutputFolder;
+    // The output file of the one checked row, in place of a name made in the folder (empty:
+    // made). The caller makes sure it names nothing that exists.
+    std::string OutputFile;
 };
 
 struct TStartResult {

@@ -83,7 +83,10 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             input.StartTime = row.Record.TrimStart;
         }
         const std::string outputName =
-            MakeOutputName(settings, probe.GetFileName(), suffix, context.Warning, context.Reservations);
+            !context.OutputFile.empty()
+                ? context.OutputFile
+                : MakeOutputName(settings, probe.GetFileName(), suffix, context.Warning, context.Reservations,
+                                 context.OutputFolder);
         row.Record.ZoomMode = zoom;
         TOutputOptions output;
         InitOutputOptions(output);

@@ -226,7 +226,7 @@ struct TSize {
 
 // The output frame size: the profile's, the source's for "as source"; a malformed size asks
 // the question (yes: 320x240). An H.263 size the codec does not take becomes one it does.
-TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
+TSize ProfileSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
     TFrameSizeQuestion& question)
 {
     const std::string& text = profile.VideoSize;
@@ -252,6 +252,15 @@ TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int s
         }
     }
     return size;
+}
+
+// The profile's size made even: encoders of subsampled pictures (libx264) refuse odd sizes,
+// which a source of odd size would bring in; the panel keeps its own sizes even already.
+TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
+    TFrameSizeQuestion& question)
+{
+    const TSize size = ProfileSize(profile, out, sw, sh, question);
+    return {static_cast<int>(Even(size.W)), static_cast<int>(Even(size.H))};
 }
 
 // The letterbox pads. r1 and r2 are doubles; the divisions by them run in extended

@@ -65,10 +65,10 @@ bool TOutputNameReservations::TryReserve(const std::string& path)
 }
 
 std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
-    TOutputNameWarning& warning, TOutputNameReservations* reservations)
+    TOutputNameWarning& warning, TOutputNameReservations* reservations, const std::string& folderForThisRun)
 {
-    std::string folder = settings.OutPutDir();
-    if (!EnsureFolder(folder)) {
+    std::string folder = folderForThisRun.empty() ? settings.OutPutDir() : folderForThisRun;
+    if (!EnsureFolder(folder) && folderForThisRun.empty()) {
         warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(folder));
         const std::string fallback = DefaultOutputFolder();
         EnsureFolder(fallback);

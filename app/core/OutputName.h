@@ -41,8 +41,9 @@ private:
 // "_(new_N)" + suffix with the first N = 1, 2, ... naming nothing that exists (nor anything
 // reserved in this batch, when reservations are given; the chosen name is then reserved).
 // A folder that cannot be created: the warning, the default folder is created and stored
-// as "OutPutDir", and the name still goes into the folder as read.
+// as "OutPutDir", and the name still goes into the folder as read. folder, when not empty,
+// stands for "OutPutDir" in this one call (and a failure to create it stores nothing).
 std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
-    TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr);
+    TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr, const std::string& folder = "");
 
 } // namespace vek

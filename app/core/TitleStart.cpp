@@ -69,7 +69,10 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
             result.Errors.push_back(row.Caption + ": " + InvalidTitleText(i + 1));
             continue;
         }
-        const std::string outputName = MakeOutputName(settings, row.Caption, suffix, context.Warning, context.Reservations);
+        const std::string outputName =
+            !context.OutputFile.empty() ? context.OutputFile
+                                        : MakeOutputName(settings, row.Caption, suffix, context.Warning,
+                                                         context.Reservations, context.OutputFolder);
         row.Record.ZoomMode = zoom;
 
         TInputOptions input;

@@ -433,6 +433,40 @@ std::vector<TBuilderCase> Cases()
                 o.FrameSize = "640x360";
                 o.AspectRatio = "640:360";
             }},
+        // An odd source size reaches no encoder: it is made even, whichever way it came.
+        {"SizeAsSourceOddIsMadeEven", File,
+            [](TProfileParams& p, TlvFilesRecord& r) {
+                p.VideoSize = "as source";
+                Zoom(r, "full");
+            },
+            721, 481,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.FrameSize = "720x480";
+                o.AspectRatio = "720:480";
+            }},
+        {"SizeAnsweredNoOddSourceIsMadeEven", File,
+            [](TProfileParams& p, TlvFilesRecord& r) {
+                p.VideoSize = "320x";
+                Zoom(r, "full");
+            },
+            721, 481,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.FrameSize = "720x480";
+                o.AspectRatio = "720:480";
+            },
+            false, 1},
+        {"SizePartOddTakesSourceEven", File,
+            [](TProfileParams& p, TlvFilesRecord& r) {
+                p.VideoSize = "abcx201";
+                Zoom(r, "lbox");
+            },
+            640, 360,
+            [](TOutputOptions& o, TInputOptions&) {
+                VideoDefaults(o);
+                o.VideoFilters = "crop=0:0:640:360,scale=356:200,pad=640:200:142:0";
+            }},
         {"SizePartsNotIntegerTakeSource", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
                 p.VideoSize = "abcx200";

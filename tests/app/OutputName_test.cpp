@@ -187,4 +187,20 @@ TEST_F(OutputNameTest, DefaultFolderIsUsedWhenNoneIsStored)
     EXPECT_TRUE(warnings.shown.empty());
 }
 
+// A folder for one call names the output there and leaves "OutPutDir" alone, also when
+// that folder cannot be made (the caller reports it; no warning, no fallback stored).
+TEST_F(OutputNameTest, FolderForOneCallIsNotStored)
+{
+    const std::string once = (temp / "once" / "deeper").string();
+    EXPECT_EQ(MakeOutputName(settings, "/videos/clip.avi", ".mp4", warnings, nullptr, once),
+              once + "/clip_(new).mp4");
+    EXPECT_TRUE(fs::is_directory(once));
+    Touch(temp / "plain");
+    const std::string bad = (temp / "plain" / "sub").string();
+    EXPECT_EQ(MakeOutputName(settings, "/videos/clip.avi", ".mp4", warnings, nullptr, bad), bad + "/clip_(new).mp4");
+    EXPECT_TRUE(warnings.shown.empty());
+    EXPECT_EQ(settings.OutPutDir(), out);
+    EXPECT_EQ(Name("/videos/clip.avi", ".mp4"), out + "/clip_(new).mp4");
+}
+
 } // namespace

@@ -142,6 +142,9 @@ TEST_F(CliProfileTest, SetParamRefusesWhatThePanelRefuses)
         const TCliRun run = RunVekrip(std::string("set-param ") + c.Args + SettingsArg());
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Output;
         EXPECT_NE(run.Output.find(c.Message), std::string::npos) << run.Output;
+        // Only the error: not the section's keys.
+        EXPECT_EQ(run.Output.find("[formatInfo"), std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find("paraVideoBitRate="), std::string::npos) << run.Output;
     }
     // A refused value leaves the stored one.
     EXPECT_EQ(Key("formatInfo0", "paraVideoBitRate"), "768");
@@ -166,12 +169,94 @@ TEST_F(CliProfileTest, ConvertWritesTheProfilesFileAndSelectsTheProfile)
     // As choosing the profile in the window: the selection and the defaults are stored.
     EXPECT_EQ(Key("settings", "FormatCode"), "0");
     EXPECT_EQ(Key("settings", "FormatName"), "iPod Video MPEG-4 (*.mp4)");
-    EXPECT_EQ(Key("settings", "OutPutDir"), out.string());
     EXPECT_EQ(Key("formatInfo0", "paraVideoEncoder"), "mpeg4");
 
     // A second run never overwrites: the next name is taken.
-    ASSERT_EQ(RunVekrip("convert " + Quoted(clip.string()) + " --profile 0" + SettingsArg()).ExitCode, 0);
+    ASSERT_EQ(
+        RunVekrip("convert " + Quoted(clip.string()) + " --profile 0 --out " + Quoted(out.string()) + SettingsArg())
+            .ExitCode,
+        0);
     EXPECT_TRUE(std::filesystem::exists(out / "holiday_(new_1).mp4"));
+}
+
+// --out is for its own run: the saved folder (the window's) is what a run without it uses,
+// and says so. -o names the one output and never writes over a file.
+TEST_F(CliProfileTest, OutputPlaceIsChosenPerRun)
+{
+    const std::filesystem::path clip = Clip("walk.mkv", 1.0);
+    const std::filesystem::path saved = dir_ / "saved";
+    const std::filesystem::path once = dir_ / "once";
+    vek::TIniFile(Settings()).WriteString("settings", "OutPutDir", saved.string());
+    const std::string convert = "convert " + Quoted(clip.string()) + " --profile 2800" + SettingsArg();
+
+    TCliRun run = RunVekrip(convert + " --out " + Quoted(once.string()));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Output folder: " + once.string() + "\n"), std::string::npos) << run.Output;
+    EXPECT_TRUE(std::filesystem::exists(once / "walk_(new).mp3"));
+    EXPECT_EQ(Key("settings", "OutPutDir"), saved.string());
+
+    // A folder that cannot be made fails this run only.
+    run = RunVekrip(convert + " --out /sys/no-such-folder");
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find("/sys/no-such-folder: the output folder cannot be made: "), std::string::npos)
+        << run.Output;
+    EXPECT_EQ(Key("settings", "OutPutDir"), saved.string());
+
+    run = RunVekrip(convert);
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Output folder: " + saved.string() + " (the saved one"), std::string::npos)
+        << run.Output;
+    EXPECT_TRUE(std::filesystem::exists(saved / "walk_(new).mp3"));
+
+    const std::filesystem::path named = dir_ / "named.mp3";
+    run = RunVekrip(convert + " -o " + Quoted(named.string()));
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Output file: " + named.string() + "\n"), std::string::npos) << run.Output;
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(named);
+    ASSERT_NE(probe.First("audio"), nullptr);
+    EXPECT_EQ(probe.First("audio")->CodecName, "mp3");
+    const auto size = std::filesystem::file_size(named);
+
+    run = RunVekrip(convert + " -o " + Quoted(named.string()));
+    EXPECT_EQ(run.ExitCode, 1) << run.Output;
+    EXPECT_NE(run.Output.find(named.string() + ": the file exists already; rip and convert never write over a file"),
+              std::string::npos)
+        << run.Output;
+    EXPECT_EQ(std::filesystem::file_size(named), size);
+
+    const struct {
+        const char* Args;
+        const char* Message;
+    } refused[] = {
+        {" -o two.mp3 ", "-o FILE names the output of a single source; this run has 2"},
+        {" -o one.mp3 --out somewhere ", "give either --out DIR or -o FILE, not both"},
+    };
+    for (const auto& c : refused) {
+        run = RunVekrip(convert + c.Args + Quoted(clip.string() + ".again"));
+        EXPECT_EQ(run.ExitCode, 2) << run.Output;
+        EXPECT_NE(run.Output.find(c.Message), std::string::npos) << run.Output;
+    }
+}
+
+// "as source" with a source of odd size: the encoder gets the even size below it.
+TEST_F(CliProfileTest, OddSourceSizeIsMadeEvenForTheEncoder)
+{
+    const std::filesystem::path clip = Clip("odd.mkv", 1.0, 721, 481);
+    const std::filesystem::path out = dir_ / "out";
+    ASSERT_EQ(RunVekrip("set-param 2500 video-size 'as source'" + SettingsArg()).ExitCode, 0);
+    for (const char* answer : {"--fit", "--keep-size"}) {
+        const TCliRun run = RunVekrip("convert " + Quoted(clip.string()) + " --profile 2500 " + answer + " --out " +
+                                      Quoted(out.string()) + SettingsArg());
+        ASSERT_EQ(run.ExitCode, 0) << answer << "\n" << run.Output;
+    }
+    for (const char* name : {"odd_(new).mkv", "odd_(new_1).mkv"}) {
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out / name, true);
+        ASSERT_NE(probe.First("video"), nullptr) << name;
+        EXPECT_EQ(probe.First("video")->CodecName, "h264");
+        EXPECT_EQ(probe.First("video")->Width, 720);
+        EXPECT_EQ(probe.First("video")->Height, 480);
+        EXPECT_EQ(probe.First("video")->PacketCount, 25); // one second at the source's rate, as the profile says
+    }
 }
 
 TEST_F(CliProfileTest, AnyFailedSourceMakesTheExitStatusNonZero)

@@ -51,6 +51,7 @@ TEST_F(CliRipTest, ProfileZeroGivesAnMp4ThatPlaysToTheEnd)
         {"chapter 1", "--titles 1 --chapters 1-1", 1.0, false},
         {"chapters 1 to 2", "--titles 1 --chapters 1-2", 2.0, false},
         {"trimmed", "--titles 1 --trim 0.5,1.5", 1.5, true},
+        {"trimmed in minutes and seconds", "--titles 1 --trim 00:00.5,0:00:01.500", 1.5, true},
     };
     int run = 0;
     for (const TRipCase& c : cases) {
@@ -98,6 +99,26 @@ TEST_F(CliRipTest, SeveralTitlesGiveOneFileEach)
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "DVD Title 1_(new).mp3"));
 }
 
+// -o names the output of one title; more titles need the folder.
+TEST_F(CliRipTest, OutputFileForOneTitle)
+{
+    const std::string disc = Quoted(vektest::SharedTestDvd().Folder.string()) + " --settings " +
+                             Quoted((dir_ / "settings.ini").string()) + " --profile 2800";
+    const std::filesystem::path named = dir_ / "second title.mp3";
+    TCliRun rip = RunVekrip("rip " + disc + " --titles 2 -o " + Quoted(named.string()));
+    ASSERT_EQ(rip.ExitCode, 0) << rip.Output;
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(named);
+    EXPECT_NEAR(probe.Duration, 2.0, 0.5);
+
+    rip = RunVekrip("rip " + disc + " -o " + Quoted((dir_ / "all.mp3").string()));
+    EXPECT_EQ(rip.ExitCode, 2) << rip.Output;
+    EXPECT_NE(rip.Output.find("-o FILE names the output of a single source; this run has 3 (choose one title with "
+                              "--titles)"),
+              std::string::npos)
+        << rip.Output;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "all.mp3"));
+}
+
 TEST_F(CliRipTest, ChoicesTheTitleDoesNotHaveAreRefused)
 {
     const struct {
@@ -107,9 +128,20 @@ TEST_F(CliRipTest, ChoicesTheTitleDoesNotHaveAreRefused)
         {"--titles 4", "--titles: the disc has 3 title(s)"},
         {"--titles 1 --chapters 2-5", "DVD Title 1 has 3 chapter(s)"},
         {"--titles 1 --chapters 3-2", "--chapters: give A-B with 1 <= A <= B"},
-        {"--titles 1 --audio 200", "DVD Title 1 has no audio stream 200"},
+        {"--titles 1 --audio 200", "DVD Title 1 has no audio stream 200; its audio streams are:\n"
+                                   "  192 (0xC0)  en  English\n  193 (0xC1)  de  German\n"},
+        {"--titles 1 --audio fra", "DVD Title 1 has no audio stream in 'fr'; its audio streams are:\n"
+                                   "  192 (0xC0)  en  English\n  193 (0xC1)  de  German\n"},
+        {"--titles 3 --audio klingon", "DVD Title 3 has no audio stream in 'klingon'; its audio streams are:\n"
+                                       "  192 (0xC0)  ja  Japanese\n"},
         {"--titles 2 --subtitle 32", "DVD Title 2 has no subtitle stream 32"},
-        {"--titles 1 --trim 1", "--trim: give START,LENGTH in seconds"},
+        {"--titles 1 --trim 1", "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]"},
+        {"--titles 1 --trim 0:61,1", "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]"},
+        {"--titles 1 --trim 1,0", "--trim: LENGTH must be more than 0"},
+        {"--titles 1 --trim 5,1", "--trim: START 5 s is past the end of DVD Title 1, which lasts 3 s"},
+        {"--titles 1 --trim 0:03,1", "--trim: START 3 s is past the end of DVD Title 1, which lasts 3 s"},
+        {"--titles 1 --chapters 2-3 --trim 0.5,1",
+         "--trim cannot be combined with --chapters: a trim counts from the start of the title"},
         {"--titles x", "--titles: 'x' is not a whole number"},
     };
     for (const auto& c : cases) {
@@ -129,7 +161,9 @@ TEST_F(CliRipTest, TheChosenAudioTrackIsTheOneRipped)
     const struct {
         const char* Args;
         double ToneHz;
-    } cases[] = {{"", 440.0}, {" --audio 192", 440.0}, {" --audio 193 --subtitle 32", 660.0}};
+    } cases[] = {{"", 440.0},           {" --audio 192", 440.0}, {" --audio 193 --subtitle 32", 660.0},
+                 {" --audio 0xC1", 660.0}, {" --audio de", 660.0},  {" --audio ger", 660.0},
+                 {" --audio DEU", 660.0},  {" --audio German", 660.0}, {" --audio eng", 440.0}};
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);

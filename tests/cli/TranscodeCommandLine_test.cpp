@@ -69,5 +69,73 @@ TEST_F(TranscodeCommandLineTest, OutputThatIsTheInputIsRefused)
     }
 }
 
+struct TSwitchCase {
+    const char* Switch;
+    bool Video; // what the output then carries
+    bool Audio;
+};
+
+// The switches of the classic command line take no value: the option after one is read as
+// an option, not as its value or as the output's name.
+TEST_F(TranscodeCommandLineTest, SwitchesTakeNoValue)
+{
+    const TSwitchCase cases[] = {
+        {"-an", true, false},       {"-vn", false, true},   {"-sn", true, true},
+        {"-y", true, true},         {"-shortest", true, true}, {"-copyts", true, true},
+        {"-isync", true, true},     {"-deinterlace", true, true}, {"-intra", true, true},
+    };
+    for (const TSwitchCase& c : cases) {
+        const fs::path output = dir_ / (std::string("out") + c.Switch + ".mkv");
+        const TCliRun run = Transcode({"-i", Clip().string(), "-t", "0.5", c.Switch, "-vcodec", "mpeg1video", "-acodec",
+                                       "mp2", output.string()});
+        ASSERT_EQ(run.ExitCode, 0) << c.Switch << "\n" << run.Output;
+        const TFixtureProbe probe = ProbeMediaFixture(output, true);
+        EXPECT_EQ(probe.Streams.size(), (c.Video ? 1u : 0u) + (c.Audio ? 1u : 0u)) << c.Switch;
+        if (c.Video) {
+            ASSERT_NE(probe.First("video"), nullptr) << c.Switch;
+            EXPECT_EQ(probe.First("video")->CodecName, "mpeg1video") << c.Switch;
+            EXPECT_EQ(probe.First("video")->PacketCount, 13) << c.Switch; // half a second at 25 frames/s
+        }
+        if (c.Audio) {
+            ASSERT_NE(probe.First("audio"), nullptr) << c.Switch;
+            EXPECT_EQ(probe.First("audio")->CodecName, "mp2") << c.Switch;
+        }
+    }
+}
+
+// An option that neither the engine nor the libraries know stops the command line before
+// anything is opened or written, wherever it stands.
+TEST_F(TranscodeCommandLineTest, UnknownOptionsAreRefusedBeforeAnyWork)
+{
+    const fs::path output = dir_ / "never.mkv";
+    const std::vector<std::vector<std::string>> lines = {
+        {"-i", Clip().string(), "-vcodc", "mpeg4", output.string()},
+        {"-i", Clip().string(), "-foo", "bar", output.string()},
+        {"-foo", "bar", "-i", Clip().string(), output.string()},
+        {"-i", Clip().string(), "-vcodec", "mpeg4", output.string(), "-foo", "bar", (dir_ / "second.mkv").string()},
+    };
+    for (const std::vector<std::string>& line : lines) {
+        const std::string bad = line[0] == "-foo" || line[2] == "-foo" || line.size() > 5 ? "-foo" : "-vcodc";
+        const TCliRun run = Transcode(line);
+        EXPECT_EQ(run.ExitCode, 2) << run.Output;
+        EXPECT_EQ(run.Output, "Unrecognized option '" + bad + "'\n");
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(dir_ / "second.mkv"));
+    }
+}
+
+// Options of the libraries' contexts are known: a GOP of one makes every picture a key frame.
+TEST_F(TranscodeCommandLineTest, LibraryOptionsAreKnown)
+{
+    const fs::path output = dir_ / "intra.mkv";
+    const TCliRun run = Transcode({"-i", Clip().string(), "-t", "1", "-an", "-vcodec", "mpeg4", "-g", "1", "-bf", "0",
+                                   "-flags", "+aic", output.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const TFixtureProbe probe = ProbeMediaFixture(output, true);
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_EQ(probe.First("video")->PacketCount, 25);
+    EXPECT_EQ(probe.First("video")->KeyPacketCount, 25);
+}
+
 } // namespace
 } // namespace vektest

@@ -112,7 +112,7 @@ TEST_F(TranscodeCommandTest, OptionsGoToTheirOutputAndNewStreamsToTheOneBefore)
     const std::filesystem::path first = dir_ / "first.mkv";
     const std::filesystem::path second = dir_ / "second.avi";
     const TRun run = Run({"-i", Clip(1).string(), "-vcodec", "mpeg4", "-acodec", "mp2", first.string(), "-acodec",
-                          "ac3", "-newaudio", "1", "-vcodec", "mpeg1video", "-an", "1", second.string()});
+                          "ac3", "-newaudio", "-vcodec", "mpeg1video", "-an", second.string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const vektest::TFixtureProbe a = vektest::ProbeMediaFixture(first);
     EXPECT_EQ(a.CountOf("audio"), 2);

@@ -576,4 +576,17 @@ TEST_F(EngineTest, TypedSettersFollowTheirRules)
     EXPECT_EQ(e.Metadata[0].second, "me");
 }
 
+// What a command line may pass on: the table's names, the libraries' generic options (also
+// through the "a"/"v"/"s" prefix), the old libx264 names; nothing else.
+TEST_F(EngineTest, KnownOptionNames)
+{
+    for (const char* name : {"vcodec", "an", "newaudio", "vpre", "g", "bf", "flags", "strict", "packetsize",
+                             "sws_flags", "ab", "vb", "crf", "me_method", "partitions", "directpred"}) {
+        EXPECT_TRUE(vek::TCustomFFmpeg::IsKnownOption(name)) << name;
+    }
+    for (const char* name : {"vcodc", "foo", "", "-vcodec", "preset", "movflags", "Vcodec"}) {
+        EXPECT_FALSE(vek::TCustomFFmpeg::IsKnownOption(name)) << name;
+    }
+}
+
 } // namespace

@@ -26,9 +26,14 @@ TEST(FFUtilsErrorText, EveryListedCodeHasItsMessage)
         {AVERROR(ENOMEM), "Not enough memory"},
         {AVERROR(EIO), "I/O error"},
         {-2, "No such file or directory"},
-        {-1, "Error number -1 occurred"},
         {0, "Error number 0 occurred"},
-        {AVERROR(EACCES), "Error number -13 occurred"},
+        {-123456, "Error number -123456 occurred"},
+        // Other system errors in words.
+        {-1, "Operation not permitted"},
+        {AVERROR(EACCES), "Permission denied"},
+        {AVERROR(ENOTDIR), "Not a directory"},
+        {AVERROR(EISDIR), "Is a directory"},
+        {AVERROR(ENOSPC), "No space left on device"},
     };
     for (const auto& [code, message] : cases) {
         EXPECT_EQ(ErrorText("in.avi", code), std::string("in.avi: ") + message) << code;
@@ -85,6 +90,15 @@ class FFUtilsLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(FFmpegLoader().Load(ConverterLibSet)) << FFmpegLoader().LastError(); }
 };
+
+// With the libraries, their own codes come in their words too.
+TEST_F(FFUtilsLibraryTest, ErrorTextNamesTheLibrariesOwnCodes)
+{
+    EXPECT_EQ(ErrorText("out.mkv", AVERROR_ENCODER_NOT_FOUND), "out.mkv: Encoder not found");
+    EXPECT_EQ(ErrorText("out.mkv", AVERROR_MUXER_NOT_FOUND), "out.mkv: Muxer not found");
+    EXPECT_EQ(ErrorText("/x", AVERROR(EACCES)), "/x: Permission denied");
+    EXPECT_EQ(ErrorText("/x", -123456), "/x: Error number -123456 occurred");
+}
 
 TEST_F(FFUtilsLibraryTest, MetadataValueMatchesWholeKeysOnly)
 {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "app/ui/start/TVekApplication.h"
 #include "platform/IniFile.h"
 #include "tests/fixtures/TempDir.h"
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace vektest {
 
@@ -62,11 +67,23 @@ public:
         timer_->setInterval(5);
         QObject::connect(timer_.get(), &QTimer::timeout, [this, kind] {
             QWidget* modal = kind == Modal ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
-            if (!modal || !modal->isVisible() || modal == last_)
+            if (!modal || !modal->isVisible()) {
+                last_ = nullptr; // the same window shown again is a new one to act on
+                return;
+            }
+            if (modal == last_)
                 return;
             last_ = modal;
             ++seen_;
             act_(modal);
+            // An act that stopped early (a failed assertion) must not leave the test hanging.
+            if (modal->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+            last_ = nullptr;
             if (once_)
                 timer_->stop();
         });

@@ -16,7 +16,7 @@ TSkinMenu::TSkinMenu(QMenu* parentMenu, QWidget* window) : QObject(parentMenu), 
     const QStringList names = TThemeManager::Names();
     for (int i = 0; i < names.size(); ++i) {
         QAction* item = menu_->addAction(names[i]);
-        item->setObjectName(QStringLiteral("Skin%11").arg(i + 1));
+        item->setObjectName(QStringLiteral("Skin%1").arg(i + 1) + QLatin1Char('1'));
         item->setCheckable(true);
         connect(item, &QAction::triggered, this, [this, i] { Choose(i); });
         items_.push_back(item);
