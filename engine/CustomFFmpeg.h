@@ -72,6 +72,8 @@ public:
     // option of the option contexts, or an old libx264 name the translation knows. Other
     // names are dropped by SetOption; a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
+    // The option table's names in dispatch order.
+    static std::vector<std::string> OptionTableNames();
 
     // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
 
