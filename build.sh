@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine:
-#   ./build.sh run  [args]   install what is missing, build, start the program
+#   ./build.sh run  [args]   install what is missing, build, start the window program
+#   ./build.sh run-cli [args]  the same for the command line (vekrip)
 #   ./build.sh test [ctest args]  install what is missing, build, run every test (and, without
 #                            args, each fuzz target for a few seconds: scripts/fuzz.sh)
 #   ./build.sh bench         build and run the benchmarks
@@ -52,6 +53,9 @@ install_missing
 build
 case "$cmd" in
   run)
+    exec "$builddir/bin/vekrip-gui" "$@"
+    ;;
+  run-cli)
     exec "$builddir/bin/vekrip" "$@"
     ;;
   test)
@@ -68,7 +72,7 @@ case "$cmd" in
     for b in "$builddir"/bin/bench_*; do [ -x "$b" ] && "$b"; done
     ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|run-cli|test|bench" >&2
     exit 2
     ;;
 esac

@@ -185,6 +185,8 @@ public:
     void Pause();
     void Resume();
     bool Paused() const;
+    // Whether the worker is held at its pause gate now (a pause has taken effect).
+    bool HeldAtPause() const;
     // The worker's safe point: returns at once unless paused.
     void PauseGate();
     void PaceToRealTime(const TInputStream& Ist);
@@ -458,6 +460,7 @@ private:
     mutable std::mutex PauseMutex;
     std::condition_variable PauseChanged;
     bool PauseRequested = false;
+    bool Held = false; // the worker waits at the gate
     std::mutex WorkerMutex; // guards WorkerThread (start and join)
 
     void ApplyTargetOption(const std::string& Name, const std::string& Value);

@@ -13,6 +13,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
 #include <optional>
 
 #include "app/core/AppSettings.h"
@@ -28,6 +33,10 @@
 #include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/TSkinMenu.h"
 #include "app/ui/skin/ThemeManager.h"
+#include "components/ConverterComponent.h"
+#include "components/player/WaitPumping.h"
+#include "media/FFLogger.h"
+#include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace vektest {
@@ -221,6 +230,55 @@ TEST_F(MainWindowStartTest, ResizingGrowsTheListAndThePreview)
     splitter.setSizes({before[0] - 150, before[1] + 150});
     QCoreApplication::processEvents();
     EXPECT_LT(w.lvFiles().width(), before[0] - 100);
+}
+
+TEST_F(MainWindowStartTest, ClosingStopsARunningConversionAndWaitsForIt)
+{
+    const std::filesystem::path clip = settings_.Dir() / "clip.mpg";
+    TMediaFixture media;
+    media.Container = "mpeg";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Codec = "mp2";
+    media.Duration = 3.0;
+    WriteMediaFixture(clip, media);
+
+    vek::TMainWindow& w = MakeAndShow();
+    vek::TConverterController& controller = w.CCAVC();
+    ASSERT_TRUE(controller.LoadAVLib()) << controller.LastErrMsg();
+    vek::FFLogger().TriggerEventInMainThread = false;
+    vek::TConverterComponent& c = controller.Component();
+    c.Verbose = 0;
+    vek::TOutputOptions options;
+    vek::TConverterComponent::InitOutputOptions(options);
+    options.VideoCodec = "mpeg4";
+    options.AudioCodec = "mp2";
+    options.CustomHook = true;
+    const std::string output = (settings_.Dir() / "out.avi").string();
+    const int task = c.AddTask(clip.string());
+    ASSERT_GE(task, 0) << c.LastErrMsg();
+    ASSERT_TRUE(c.SetOutputFile(task, output, &options)) << c.LastErrMsg();
+    // The first frame pauses the run, so that the close finds it still going.
+    std::atomic<int> hooked{0};
+    controller.SetCustomHook([&](vek::THookInfo&) {
+        if (++hooked == 1)
+            controller.Pause();
+    });
+    // Terminate events come on notification threads.
+    std::atomic<int> terminated{0};
+    QObject::connect(&controller, &vek::TConverterController::terminated, [&] { ++terminated; });
+    controller.StartTask(1);
+    ASSERT_TRUE(vek::WaitPumping([&] { return hooked > 0; }, 30000));
+    ASSERT_TRUE(c.Task(task).Running);
+
+    w.close();
+    EXPECT_FALSE(c.Task(task).Running);
+    EXPECT_FALSE(c.Task(task).Finished); // stopped, not run to its end
+    EXPECT_LT(hooked, 75);
+    EXPECT_TRUE(std::filesystem::exists(output));
+    window_.reset(); // the converter goes last, after the events it is delivering
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminated, 0); // the run's end no longer reaches the window
+    vek::FFLogger().TriggerEventInMainThread = true;
 }
 
 // Fraction of the pixels of rect in image that are near colour.

@@ -1,15 +1,24 @@
 // Pictures of the windows for people to look at (scripts/screenshots.sh): the main window in
-// every theme. Skipped unless VEK_SCREENSHOT_DIR names a folder.
+// every theme, its open profile list, the profile settings dialog, the About box and the
+// cover. Skipped unless VEK_SCREENSHOT_DIR names a folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
+#include "app/core/GlobalObject.h"
+#include "app/ui/dialogs/TAboutDialog.h"
+#include "app/ui/dialogs/TCoverWindow.h"
+#include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainWindow.h"
+#include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/skin/ThemeManager.h"
+#include "app/ui/widgets/TProfileDropDown.h"
+#include "platform/ProgramFolder.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace vektest {
@@ -69,6 +78,35 @@ TEST(Screenshots, MainWindowInEveryTheme)
         EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/main-window-%1.png").arg(file)));
     }
     vek::TThemeManager::Apply(0);
+    QCoreApplication::processEvents();
+
+    // The profile list opened below its box, drawn into the window's picture where it shows.
+    vek::TProfileDropDown* dropDown = window.ProfileArea().DropDown();
+    dropDown->ToggleList();
+    QWidget* list = dropDown->ListWindow();
+    QImage withList = window.grab().toImage();
+    {
+        QPainter painter(&withList);
+        painter.drawPixmap(window.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+    }
+    dropDown->ToggleList();
+    EXPECT_TRUE(withList.save(dir + QStringLiteral("/main-window-profile-list.png")));
+
+    vek::TProfileSettingsDialog settingsDialog(*vek::GlobalObject(), &window);
+    settingsDialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&settingsDialog));
+    EXPECT_TRUE(settingsDialog.grab().save(dir + QStringLiteral("/profile-settings.png")));
+    settingsDialog.hide();
+
+    vek::TAboutDialog about(*vek::GlobalObject(), &window);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_TRUE(about.grab().save(dir + QStringLiteral("/about.png")));
+    about.hide();
+
+    vek::TCoverWindow cover(vek::ProgramFolder());
+    cover.show();
+    EXPECT_TRUE(cover.grab().save(dir + QStringLiteral("/cover.png")));
 }
 
 } // namespace

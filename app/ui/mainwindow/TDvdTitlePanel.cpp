@@ -1,6 +1,8 @@
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPainter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,17 +10,40 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/skin/PaintedIconEngine.h"
+
 namespace vek {
 
 namespace {
 
-QToolButton* ArrowButton(const char* name, Qt::ArrowType arrow, QWidget* parent)
+// A small solid triangle pointing up or down, in the theme's text colour.
+QIcon ArrowIcon(bool up)
+{
+    return PaintedIcon(
+        [up](QPainter& p) {
+            QPolygonF triangle;
+            if (up) {
+                triangle << QPointF(2, 12) << QPointF(14, 12) << QPointF(8, 4);
+            } else {
+                triangle << QPointF(2, 4) << QPointF(14, 4) << QPointF(8, 12);
+            }
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QApplication::palette().color(QPalette::ButtonText));
+            p.drawPolygon(triangle);
+        },
+        16, {{8, 8}, {12, 12}, {16, 16}});
+}
+
+QToolButton* ArrowButton(const char* name, bool up, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setArrowType(arrow);
-    button->setAutoRaise(true);
-    button->setFixedSize(16, 10);
+    button->setIcon(ArrowIcon(up));
+    button->setIconSize(QSize(10, 10));
+    button->setFixedSize(16, 12);
+    // The themes pad tool buttons for the tool bar; these have room only for their arrow.
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
     return button;
 }
 
@@ -61,10 +86,10 @@ TDvdTitlePanel::TDvdTitlePanel(QWidget* parent) : QGroupBox(parent)
     }
     edtFrom_ = ChapterBox("edtFrom", this);
     edtTo_ = ChapterBox("edtTo", this);
-    btnUp_ = ArrowButton("btnUp", Qt::UpArrow, this);
-    btnDown_ = ArrowButton("btnDown", Qt::DownArrow, this);
-    btnUp1_ = ArrowButton("btnUp1", Qt::UpArrow, this);
-    btnDown1_ = ArrowButton("btnDown1", Qt::DownArrow, this);
+    btnUp_ = ArrowButton("btnUp", true, this);
+    btnDown_ = ArrowButton("btnDown", false, this);
+    btnUp1_ = ArrowButton("btnUp1", true, this);
+    btnDown1_ = ArrowButton("btnDown1", false, this);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);

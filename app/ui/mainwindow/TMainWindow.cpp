@@ -18,6 +18,7 @@
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TAboutDialog.h"
+#include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 #include "app/ui/mainwindow/TFileList.h"
@@ -30,6 +31,8 @@
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/skin/ThemeManager.h"
 #include "app/ui/start/TApplicationErrorHandler.h"
+#include "app/ui/widgets/TParameterPanel.h"
+#include "app/ui/widgets/TProfileDropDown.h"
 
 namespace vek {
 
@@ -80,7 +83,7 @@ void TMainWindow::BuildLayout()
     titlePanel_ = new TDvdTitlePanel(central);
     lvFiles_ = new TFileList(central);
     preview_ = new TPreviewArea(central);
-    profileArea_ = new TProfileArea(central);
+    profileArea_ = new TProfileArea(*GlobalObject(), central);
     outputArea_ = new TOutputDirectoryArea(central, setup_.MountsFile);
     cbOutputFormat_ = new QComboBox(central);
     cbOutputFormat_->setObjectName(QStringLiteral("cbOutputFormat"));
@@ -107,7 +110,7 @@ void TMainWindow::BuildLayout()
     upperSplitter_->setSizes({470, 300});
 
     auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
     layout->addWidget(upperSplitter_, 1);
     layout->addWidget(profileArea_);
@@ -139,6 +142,12 @@ void TMainWindow::ConnectCommands()
     connect(m.About, &QAction::triggered, this, &TMainWindow::AboutClick);
     connect(m.AddFiles1, &QAction::triggered, t.BtnAddDVD, &QToolButton::showMenu, Qt::QueuedConnection);
     connect(list, &TFileList::popupRequested, this, [this](const QPoint& pos) { menus_->suiPopupMenu1->popup(pos); });
+    connect(t.btnSettings, &QToolButton::clicked, this, &TMainWindow::btnSettingsClick);
+    connect(m.Settings1, &QAction::triggered, this, &TMainWindow::btnSettingsClick);
+    connect(profileArea_, &TProfileArea::profileShown, this, [this](int code, const QString& name) {
+        SelectedFormatCode = std::to_string(code);
+        SelectedFormatName = name.toStdString();
+    });
     connect(cbOutputFormat_, &QComboBox::currentIndexChanged, this,
             [](int index) { WindowSettings().SetOutPutFormat(index); });
 }
@@ -180,6 +189,8 @@ void TMainWindow::FormShow()
     global.SetVersionText(TGlobalObject::GetFileVersionText());
     setWindowTitle(QString::fromStdString(global.ProductName() + global.VersionText()));
 
+    profileArea_->DropDown()->Build();
+
     titlePanel_->cmbAudioLanguage()->setEnabled(false);
     titlePanel_->cmbSubtitle()->setEnabled(false);
     DvdRoot.clear();
@@ -188,6 +199,7 @@ void TMainWindow::FormShow()
 void TMainWindow::FormCloseQuery()
 {
     closed_ = true;
+    profileArea_->DropDown()->SaveCollapseStates();
     converter_->DetachHandlers();
     converter_->Stop(true);
     player_->Close(false);
@@ -231,6 +243,17 @@ void TMainWindow::btnClearClick()
 }
 
 void TMainWindow::btnRemoveClick() { lvFiles_->RemoveSelected(); }
+
+void TMainWindow::btnSettingsClick()
+{
+    profileArea_->DropDown()->SaveCollapseStates();
+    if (!settingsDialog_) {
+        settingsDialog_ = new TProfileSettingsDialog(*GlobalObject(), this);
+    }
+    if (settingsDialog_->exec() == QDialog::Accepted) {
+        profileArea_->DropDown()->Build(); // loads the panel with the profile chosen there
+    }
+}
 
 void TMainWindow::AboutClick()
 {

@@ -28,6 +28,7 @@ class TOutputDirectoryArea;
 class TPlayerController;
 class TPreviewArea;
 class TProfileArea;
+class TProfileSettingsDialog;
 
 struct TMainWindowSetup {
     // Empty: the edition's settings file (shared with vekrip).
@@ -78,6 +79,8 @@ public:
 public slots:
     void btnClearClick();
     void btnRemoveClick();
+    // The profile settings dialog (made once), with this window's collapse flags saved first.
+    void btnSettingsClick();
     void AboutClick();
     void Help2Click();
     void WebSite1Click();
@@ -115,6 +118,7 @@ private:
     QComboBox* cbOutputFormat_ = nullptr;
     QPlainTextEdit* mmoLog_ = nullptr;
     TAboutDialog* about_ = nullptr;
+    TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
 };

@@ -2,34 +2,42 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include "app/ui/widgets/TParameterPanel.h"
+#include "app/ui/widgets/TProfileBox.h"
+#include "app/ui/widgets/TProfileDropDown.h"
 
 namespace vek {
 
-TProfileArea::TProfileArea(QWidget* parent) : QGroupBox(parent)
+TProfileArea::TProfileArea(const TGlobalObject& global, QWidget* parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("suiGroupBox2"));
     lblOutputFormat_ = new QLabel(QStringLiteral("Output Format:"), this);
     lblOutputFormat_->setObjectName(QStringLiteral("lblOutputFormat"));
-    formatRow_ = new QHBoxLayout;
-    formatRow_->addWidget(lblOutputFormat_);
-    layout_ = new QVBoxLayout(this);
-    layout_->setContentsMargins(6, 4, 6, 4);
-    layout_->setSpacing(4);
-    layout_->addLayout(formatRow_);
-    layout_->addStretch(1);
-}
+    dropDown_ = new TProfileDropDown(global, pdMainWindow, this);
+    lblOutputFormat_->setBuddy(dropDown_->Box());
+    btnDefault_ = new QPushButton(QStringLiteral("Default"), this);
+    btnDefault_->setObjectName(QStringLiteral("btnDefault"));
+    panel_ = new TParameterPanel(global, pmWriteAtOnce, this);
 
-void TProfileArea::SetDropDown(QWidget* dropDown)
-{
-    dropDown->setParent(this);
-    formatRow_->addWidget(dropDown, 1);
-}
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(lblOutputFormat_);
+    formatRow->addWidget(dropDown_, 1);
+    formatRow->addSpacing(8);
+    formatRow->addWidget(btnDefault_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setSpacing(2);
+    layout->addLayout(formatRow);
+    layout->addWidget(panel_);
 
-void TProfileArea::SetParameterPanel(QWidget* panel)
-{
-    panel->setParent(this);
-    layout_->insertWidget(1, panel, 1);
+    connect(dropDown_, &TProfileDropDown::profileChanged, this, [this](int code) {
+        panel_->LoadProfile(code);
+        emit profileShown(code, dropDown_->SelectedName());
+    });
+    connect(btnDefault_, &QPushButton::clicked, panel_, &TParameterPanel::Default);
 }
 
 } // namespace vek

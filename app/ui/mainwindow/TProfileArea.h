@@ -1,30 +1,38 @@
 #pragma once
-// The lower group (suiGroupBox2): "Output Format:" with the profile drop-down, and below it
-// the parameter panel with its video and audio groups.
+// The lower group (suiGroupBox2): "Output Format:" with the profile drop-down and "Default",
+// and below them the parameter panel with its video and audio groups. Choosing a profile
+// loads the panel; "Default" puts the profile's defaults into it.
 #include <QGroupBox>
 
-class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
+class QPushButton;
 
 namespace vek {
+
+class TGlobalObject;
+class TParameterPanel;
+class TProfileDropDown;
 
 class TProfileArea : public QGroupBox {
     Q_OBJECT
 public:
-    explicit TProfileArea(QWidget* parent);
+    // global: the settings and format files of the window.
+    TProfileArea(const TGlobalObject& global, QWidget* parent);
 
-    // Places the profile drop-down right of "Output Format:" (the area takes it over).
-    void SetDropDown(QWidget* dropDown);
-    // Places the parameter panel below the format row (the area takes it over).
-    void SetParameterPanel(QWidget* panel);
-
+    TProfileDropDown* DropDown() const { return dropDown_; }
+    TParameterPanel* Panel() const { return panel_; }
+    QPushButton* btnDefault() const { return btnDefault_; }
     QLabel* lblOutputFormat() const { return lblOutputFormat_; }
+
+signals:
+    // The profile the area shows now: its code and its display name.
+    void profileShown(int code, const QString& name);
 
 private:
     QLabel* lblOutputFormat_ = nullptr;
-    QHBoxLayout* formatRow_ = nullptr;
-    QVBoxLayout* layout_ = nullptr;
+    TProfileDropDown* dropDown_ = nullptr;
+    QPushButton* btnDefault_ = nullptr;
+    TParameterPanel* panel_ = nullptr;
 };
 
 } // namespace vek

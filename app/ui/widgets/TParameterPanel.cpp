@@ -124,7 +124,9 @@ TParameterPanel::TParameterPanel(const TGlobalObject& global, TParameterPanelMod
             }
             ++i;
         }
-        grid->setColumnStretch(1, 1);
+        // The first column holds the longer values (frame size, "as source"): it takes most
+        // of the room the window gives.
+        grid->setColumnStretch(1, 3);
         if (wide) {
             grid->setColumnStretch(3, 1);
         }
@@ -176,6 +178,9 @@ QComboBox* TParameterPanel::MakeControl(TProfileParam param, const char* name, b
     combo->setEditable(editable);
     combo->setItemDelegate(std::make_unique<TParamListDelegate>(combo.get()).release());
     combo->setMinimumContentsLength(4);
+    // The lists have no icons: no room is kept for one, so the main window's panel fits its
+    // 786-pixel width.
+    combo->setIconSize(QSize(0, 0));
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QPalette black = combo->palette();
     for (QPalette::ColorGroup colourGroup : {QPalette::Active, QPalette::Inactive}) {
