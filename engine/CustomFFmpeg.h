@@ -398,6 +398,9 @@ private:
     void BuildInputTables();
     void BuildOutputTables();
     void MapStreams();
+    // An input whose mapped streams all belong to one program that starts later than the
+    // file (a second service of a transport stream) is timed from that program's start.
+    void AlignInputsToMappedPrograms();
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     void OpenEncoder(TOutputStream& Ost, int Position);
