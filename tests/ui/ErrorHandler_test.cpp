@@ -1,6 +1,7 @@
-// The application-wide error handler: exceptions that reach the event loop show a message
-// box (warning icon for engine errors, error icon for the rest) with the application's title
-// as caption and the full-stop rule applied, and the program keeps running.
+// The application-wide error handler: exceptions that reach the event loop, or leave a
+// guarded command, show a message box (warning icon for engine errors, error icon for the
+// rest) with the application's title as caption and the full-stop rule applied, and the
+// program keeps running.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "app/ui/start/ErrorGuard.h"
 #include "app/ui/start/TApplicationErrorHandler.h"
 #include "engine/FFmpegException.h"
 #include "platform/ConvertError.h"
@@ -94,16 +96,16 @@ TEST(ErrorHandlerTest, ExceptionsReachingTheLoopShowTheBoxAndTheProgramGoesOn)
     }
 }
 
-TEST(ErrorHandlerTest, AClickWhoseHandlerThrowsShowsTheBoxAndTheButtonStillWorks)
+TEST(ErrorHandlerTest, AGuardedCommandThatThrowsShowsTheBoxAndTheButtonStillWorks)
 {
     UiApp();
-    TApplicationErrorHandler::Install();
+    QApplication::setApplicationDisplayName(QStringLiteral("Vek DVD to AVI Converter"));
     QPushButton button(QStringLiteral("Go"));
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, [&] {
-        if (++clicks == 1)
-            throw vek::FFmpegException("Error while opening encoder for output stream #0.1");
-    });
+    QObject::connect(&button, &QPushButton::clicked, &button, vek::Guarded([&] {
+                         if (++clicks == 1)
+                             throw vek::FFmpegException("Error while opening encoder for output stream #0.1");
+                     }));
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
     TBoxSeen seen;
@@ -115,6 +117,7 @@ TEST(ErrorHandlerTest, AClickWhoseHandlerThrowsShowsTheBoxAndTheButtonStillWorks
     EXPECT_EQ(close.Seen(), 1);
     EXPECT_EQ(seen.Text.toStdString(), "Error while opening encoder for output stream #0.1.");
     EXPECT_EQ(seen.Icon, QMessageBox::Warning);
+    EXPECT_EQ(seen.Caption, QStringLiteral("Vek DVD to AVI Converter"));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(close.Seen(), 1);

@@ -445,6 +445,31 @@ TEST_F(MainCommandsTest, AboutShowsNameVersionAndAddressInOneBox)
     EXPECT_EQ(vek::TAboutDialog::staticMetaObject.className(), QStringLiteral("vek::TAboutDialog"));
 }
 
+TEST_F(MainCommandsTest, ACommandThatFailsShowsTheErrorAndTheWindowGoesOn)
+{
+    // A settings file that cannot be written: its folder is a file.
+    const std::filesystem::path notAFolder = settings_.Dir() / "not-a-folder";
+    std::ofstream(notAFolder) << "x";
+    const std::string unwritable = (notAFolder / "settings.ini").string();
+    vek::GlobalObject()->SetSettingsIniPath(unwritable);
+    TBoxSeen seen;
+    TOnNextModal close([&](QWidget* modal) {
+        seen = Read(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    M().Skin->Item(3)->trigger();
+    EXPECT_EQ(close.Seen(), 1);
+    EXPECT_EQ(seen.Icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.Caption, QStringLiteral("Vek DVD to AVI Converter"));
+    EXPECT_TRUE(seen.Text.startsWith(QString::fromStdString("Unable to write to " + unwritable))) << seen.Text.toStdString();
+    EXPECT_TRUE(seen.Text.endsWith(QLatin1Char('.'))) << seen.Text.toStdString();
+    EXPECT_EQ(vek::TThemeManager::Current(), 3); // the switch itself happened
+    // The window goes on.
+    AddRows(2);
+    M().UncheckAll1->trigger();
+    EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
+}
+
 TEST_F(MainCommandsTest, ExitClosesTheWindowAndRunsTheCloseSteps)
 {
     QTest::mouseClick(W().ToolBar().btnExit, Qt::LeftButton);

@@ -30,6 +30,7 @@
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/skin/ThemeManager.h"
+#include "app/ui/start/ErrorGuard.h"
 #include "app/ui/start/TApplicationErrorHandler.h"
 #include "app/ui/widgets/TParameterPanel.h"
 #include "app/ui/widgets/TProfileDropDown.h"
@@ -123,33 +124,34 @@ void TMainWindow::ConnectCommands()
     TMainMenus& m = *menus_;
     TMainToolBar& t = *toolBar_;
     TFileList* list = lvFiles_;
-    connect(t.btnClear, &QToolButton::clicked, this, &TMainWindow::btnClearClick);
-    connect(m.Clear1, &QAction::triggered, this, &TMainWindow::btnClearClick);
-    connect(m.Clear2, &QAction::triggered, this, &TMainWindow::btnClearClick);
-    connect(t.btnRemove, &QToolButton::clicked, this, &TMainWindow::btnRemoveClick);
-    connect(m.Remove1, &QAction::triggered, this, &TMainWindow::btnRemoveClick);
-    connect(m.Remove2, &QAction::triggered, this, &TMainWindow::btnRemoveClick);
-    connect(t.btnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(m.Exit2, &QAction::triggered, this, &QWidget::close);
-    connect(m.CheckAll1, &QAction::triggered, list, &TFileList::CheckAll);
-    connect(m.UncheckAll1, &QAction::triggered, list, &TFileList::UncheckAll);
-    connect(m.ReserveCheck1, &QAction::triggered, list, &TFileList::ReverseCheck);
-    connect(m.Check1, &QAction::triggered, list, &TFileList::CheckSelected);
-    connect(m.Uncheck1, &QAction::triggered, list, &TFileList::UncheckSelected);
-    connect(m.Help2, &QAction::triggered, this, &TMainWindow::Help2Click);
-    connect(m.WebSite1, &QAction::triggered, this, &TMainWindow::WebSite1Click);
-    connect(m.SupportandContact1, &QAction::triggered, this, &TMainWindow::SupportandContact1Click);
-    connect(m.About, &QAction::triggered, this, &TMainWindow::AboutClick);
+    connect(t.btnClear, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnClearClick));
+    connect(m.Clear1, &QAction::triggered, this, Guarded(this, &TMainWindow::btnClearClick));
+    connect(m.Clear2, &QAction::triggered, this, Guarded(this, &TMainWindow::btnClearClick));
+    connect(t.btnRemove, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnRemoveClick));
+    connect(m.Remove1, &QAction::triggered, this, Guarded(this, &TMainWindow::btnRemoveClick));
+    connect(m.Remove2, &QAction::triggered, this, Guarded(this, &TMainWindow::btnRemoveClick));
+    connect(t.btnExit, &QToolButton::clicked, this, Guarded([this] { close(); }));
+    connect(m.Exit2, &QAction::triggered, this, Guarded([this] { close(); }));
+    connect(m.CheckAll1, &QAction::triggered, list, Guarded(list, &TFileList::CheckAll));
+    connect(m.UncheckAll1, &QAction::triggered, list, Guarded(list, &TFileList::UncheckAll));
+    connect(m.ReserveCheck1, &QAction::triggered, list, Guarded(list, &TFileList::ReverseCheck));
+    connect(m.Check1, &QAction::triggered, list, Guarded(list, &TFileList::CheckSelected));
+    connect(m.Uncheck1, &QAction::triggered, list, Guarded(list, &TFileList::UncheckSelected));
+    connect(m.Help2, &QAction::triggered, this, Guarded(this, &TMainWindow::Help2Click));
+    connect(m.WebSite1, &QAction::triggered, this, Guarded(this, &TMainWindow::WebSite1Click));
+    connect(m.SupportandContact1, &QAction::triggered, this, Guarded(this, &TMainWindow::SupportandContact1Click));
+    connect(m.About, &QAction::triggered, this, Guarded(this, &TMainWindow::AboutClick));
     connect(m.AddFiles1, &QAction::triggered, t.BtnAddDVD, &QToolButton::showMenu, Qt::QueuedConnection);
     connect(list, &TFileList::popupRequested, this, [this](const QPoint& pos) { menus_->suiPopupMenu1->popup(pos); });
-    connect(t.btnSettings, &QToolButton::clicked, this, &TMainWindow::btnSettingsClick);
-    connect(m.Settings1, &QAction::triggered, this, &TMainWindow::btnSettingsClick);
+    connect(t.btnSettings, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnSettingsClick));
+    connect(m.Settings1, &QAction::triggered, this, Guarded(this, &TMainWindow::btnSettingsClick));
     connect(profileArea_, &TProfileArea::profileShown, this, [this](int code, const QString& name) {
         SelectedFormatCode = std::to_string(code);
         SelectedFormatName = name.toStdString();
     });
-    connect(cbOutputFormat_, &QComboBox::currentIndexChanged, this,
-            [](int index) { WindowSettings().SetOutPutFormat(index); });
+    connect(cbOutputFormat_, &QComboBox::currentIndexChanged, this, [](int index) {
+        Guarded([index] { WindowSettings().SetOutPutFormat(index); })();
+    });
 }
 
 void TMainWindow::FormShow()

@@ -11,6 +11,7 @@
 #include "app/ui/dialogs/TDirectoryPicker.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
+#include "app/ui/start/ErrorGuard.h"
 
 namespace vek {
 
@@ -45,10 +46,11 @@ TOutputDirectoryArea::TOutputDirectoryArea(QWidget* parent, std::string mountsFi
     row->addSpacing(12);
     row->addWidget(btnStartBelow_);
 
-    connect(edDirectory_, &QLineEdit::textChanged, this,
-            [](const QString& text) { WindowSettings().SetOutPutDir(text.toStdString()); });
-    connect(btnBrows_, &QPushButton::clicked, this, &TOutputDirectoryArea::btnBrowsClick);
-    connect(btnOpen_, &QPushButton::clicked, this, &TOutputDirectoryArea::btnOpenClick);
+    connect(edDirectory_, &QLineEdit::textChanged, this, [](const QString& text) {
+        Guarded([folder = text.toStdString()] { WindowSettings().SetOutPutDir(folder); })();
+    });
+    connect(btnBrows_, &QPushButton::clicked, this, Guarded(this, &TOutputDirectoryArea::btnBrowsClick));
+    connect(btnOpen_, &QPushButton::clicked, this, Guarded(this, &TOutputDirectoryArea::btnOpenClick));
 }
 
 void TOutputDirectoryArea::ShowOutputFolder()

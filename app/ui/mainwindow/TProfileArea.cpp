@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/TParameterPanel.h"
 #include "app/ui/widgets/TProfileBox.h"
 #include "app/ui/widgets/TProfileDropDown.h"
@@ -34,10 +35,12 @@ TProfileArea::TProfileArea(const TGlobalObject& global, QWidget* parent) : QGrou
     layout->addWidget(panel_);
 
     connect(dropDown_, &TProfileDropDown::profileChanged, this, [this](int code) {
-        panel_->LoadProfile(code);
-        emit profileShown(code, dropDown_->SelectedName());
+        Guarded([this, code] {
+            panel_->LoadProfile(code);
+            emit profileShown(code, dropDown_->SelectedName());
+        })();
     });
-    connect(btnDefault_, &QPushButton::clicked, panel_, &TParameterPanel::Default);
+    connect(btnDefault_, &QPushButton::clicked, panel_, Guarded(panel_, &TParameterPanel::Default));
 }
 
 } // namespace vek

@@ -6,6 +6,7 @@
 
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ThemeManager.h"
+#include "app/ui/start/ErrorGuard.h"
 
 namespace vek {
 
@@ -18,10 +19,10 @@ TSkinMenu::TSkinMenu(QMenu* parentMenu, QWidget* window) : QObject(parentMenu), 
         QAction* item = menu_->addAction(names[i]);
         item->setObjectName(QStringLiteral("Skin%1").arg(i + 1) + QLatin1Char('1'));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, i] { Choose(i); });
+        connect(item, &QAction::triggered, this, Guarded([this, i] { Choose(i); }));
         items_.push_back(item);
     }
-    connect(menu_, &QMenu::aboutToShow, this, &TSkinMenu::Opening);
+    connect(menu_, &QMenu::aboutToShow, this, Guarded(this, &TSkinMenu::Opening));
 }
 
 void TSkinMenu::CheckOnly(int position)
