@@ -58,6 +58,12 @@ bool ReadyOutputPlace(const TGlobalObject& global, TOutputPlace& place)
                          place.File.c_str());
             return false;
         }
+        // Its folder is made as --out makes one.
+        const std::filesystem::path parent = std::filesystem::path(place.File).parent_path();
+        if (!std::filesystem::create_directories(parent, ec) && ec) {
+            std::fprintf(stderr, "%s: the output folder cannot be made: %s\n", parent.c_str(), ec.message().c_str());
+            return false;
+        }
         std::fprintf(stderr, "Output file: %s\n", place.File.c_str());
         return true;
     }

@@ -210,6 +210,41 @@ private:
 
 } // namespace
 
+void PrintTranscodeHelp()
+{
+    std::printf(
+        "usage: vekrip transcode [INPUT OPTIONS] -i INPUT [OUTPUT OPTIONS] OUTPUT [[OUTPUT OPTIONS] OUTPUT]...\n\n"
+        "Converts one input into one or more outputs with the engine's options, written as on a\n"
+        "classic transcoder's command line: \"-name value\", or \"-name\" alone for a switch.\n"
+        "Options before -i are the input's, options before an output name that output's;\n"
+        "\"-newaudio\", \"-newvideo\" and \"-newsubtitle\" after an output add a stream to it.\n\n"
+        "INPUT is a file, a protocol address (file:, http:, ...) or a DVD title:\n"
+        "  \"opendvd:DVD|Title=N,FromChapter=A,ToChapter=B,AudioID=ID,SubtitleID=ID,AudioChannels=C,Deinterlace=D\"\n"
+        "  DVD: a drive, a folder or an ISO image; Title from 1; FromChapter 0 and ToChapter 99\n"
+        "  for the whole title; AudioID and SubtitleID as 'vekrip titles' lists them (-1: the\n"
+        "  first audio stream, 0: no subtitle); AudioChannels 0 keeps the stream's; Deinterlace 1.\n\n"
+        "options:\n");
+    std::string line = " ";
+    for (const std::string& name : TCustomFFmpeg::OptionTableNames()) {
+        std::string item = " -";
+        item += name;
+        if (!IsSwitch(name) && name != "h") {
+            item += " V";
+        }
+        if (line.size() + item.size() > 96) {
+            std::printf("%s\n", line.c_str());
+            line.assign(1, ' ');
+        }
+        line += item;
+    }
+    std::printf("%s\n\n", line.c_str());
+    std::printf("V stands for the option's value; the others are switches. Any option of the libraries'\n"
+                "codec, container and scaler settings is taken too (for example -g 12, -bf 2, -flags +aic,\n"
+                "-strict experimental). An option nothing knows is refused: \"Unrecognized option '-name'\".\n\n"
+                "Exit status: 0 finished, or stopped with Ctrl-C (the output closed properly); 1 failed;\n"
+                "2 the command line is wrong.\n");
+}
+
 int TranscodeCommand(int argc, char** args)
 {
     if (argc < 1) {

@@ -9,4 +9,8 @@ namespace vek {
 // code (0 success or stopped, 1 failure with the error on stderr, 2 usage).
 int TranscodeCommand(int argc, char** args);
 
+// The transcode command's help: its command line, the "opendvd:" input form and the options
+// it understands (the engine's table, switches marked).
+void PrintTranscodeHelp();
+
 } // namespace vek

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CliLog.h"
+#include "cli/CommandHelp.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DvdInputNames.h"
 #include "cli/ParamCommand.h"
@@ -23,28 +24,24 @@ void PrintHelp()
     std::printf("vekrip %s - DVD ripper and video converter\n\n"
                 "usage: vekrip COMMAND [ARGS]\n\n"
                 "commands:\n"
-                "  help       this text\n"
+                "  help [COMMAND]  this text, or what a command does and takes\n"
                 "  version    the program's version\n"
                 "  libs       load the media libraries and report their versions\n"
                 "  titles DVD list the titles of a DVD (device, folder, VIDEO_TS folder or ISO image)\n"
-                "  probe FILE describe a media file: format, programs, streams and metadata\n"
+                "  probe FILE describe a media file (a DVD by its titles)\n"
                 "  play NAME  play a file or an opendvd: title in a window (Esc quits)\n"
-                "  transcode [-name value]... -i INPUT ... OUTPUT  convert with engine options\n"
+                "  transcode [OPTIONS] -i INPUT [OPTIONS] OUTPUT...  convert with the engine's options\n"
                 "  profiles   the output profiles with their codes and current parameters\n"
-                "  rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-                "             [--trim START,LENGTH] [--out DIR]  rip DVD titles (all when --titles is absent);\n"
-                "             trim START and LENGTH in seconds, stream IDs as 'titles' lists them\n"
-                "  convert FILE... --profile CODE [--out DIR]  convert files with a profile\n"
-                "  set-param CODE NAME VALUE [NAME VALUE]...  set a profile's parameters, as the window's panel;\n"
-                "             NAME: video-size, video-bitrate, frame-rate, video-encoder, zoom, sample-rate,\n"
-                "             audio-bitrate, audio-encoder, channel, volume; VALUE: an item of the profile's\n"
-                "             list ('vekrip profiles'), a number, WxH or 'as source'\n"
+                "  rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANG] [--subtitle ID]\n"
+                "             [--trim START,LENGTH] [--out DIR | -o FILE]  rip DVD titles\n"
+                "  convert FILE... --profile CODE [--out DIR | -o FILE]  convert files with a profile\n"
+                "  set-param CODE NAME VALUE [NAME VALUE]...  set a profile's parameters, as the window's panel\n"
                 "  set-param CODE default  write the profile's default parameters\n\n"
                 "options of profiles, rip, convert and set-param:\n"
                 "  --settings FILE   use this settings file instead of the program's\n"
                 "  --fit | --keep-size  answer the question about a malformed frame size:\n"
-                "                    320x240 (--fit, the default) or the source's size\n"
-                "rip and convert exit with 1 when a task failed and 130 when interrupted (Ctrl-C).\n",
+                "                    320x240 (--fit, the default) or the source's size\n\n"
+                "'vekrip COMMAND --help' or 'vekrip help COMMAND' describes a command.\n",
                 VEK_VERSION_TEXT);
 }
 
@@ -68,8 +65,14 @@ int main(int argc, char** argv)
 {
     const std::string cmd = argc > 1 ? argv[1] : "help";
     if (cmd == "help" || cmd == "--help" || cmd == "-h") {
+        if (argc > 2) {
+            return vek::CommandHelp(vek::AsksForHelp(1, argv + 2) ? "help" : argv[2]);
+        }
         PrintHelp();
         return 0;
+    }
+    if (argc > 2 && vek::AsksForHelp(argc - 2, argv + 2)) {
+        return vek::CommandHelp(cmd);
     }
     if (cmd == "version" || cmd == "--version") {
         std::printf("%s\n", VEK_VERSION_TEXT);

@@ -329,6 +329,16 @@ void TCustomConverterComponent::Resume()
     }
 }
 
+bool TCustomConverterComponent::Idle() const
+{
+    for (const auto& task : tasks_) {
+        if (task->Running || !task->ConvertFinishedEvent.IsSet() || !task->TerminateFinishedEvent.IsSet()) {
+            return false;
+        }
+    }
+    return !notifications_.Pending();
+}
+
 bool TCustomConverterComponent::InsideHandler() const { return t_handlerOwner == this; }
 
 void TCustomConverterComponent::Deliver(const std::function<void()>& Handler)

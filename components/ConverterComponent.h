@@ -104,6 +104,9 @@ public:
     bool AllDone() const { return allDone_; }
     bool Threaded() const { return threaded_; }
     bool Working() const { return working_; }
+    // Nothing of a run is left to happen: no task's worker or terminating thread is still in
+    // its body, and every OnTerminate started has been delivered.
+    bool Idle() const;
 
 protected:
     // The engine callbacks installed into every task, on the thread that raises them.

@@ -89,6 +89,17 @@ void TNotificationThreads::WaitAll()
     }
 }
 
+bool TNotificationThreads::Pending() const
+{
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries_) {
+        if (!entry->Done) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TNotificationThreads::IsNotificationThread() const
 {
     std::lock_guard lock(mutex_);

@@ -25,6 +25,8 @@ public:
     void WaitAll();
     // Whether the calling thread is one of the notification threads.
     bool IsNotificationThread() const;
+    // Whether a notification started is not delivered yet.
+    bool Pending() const;
 
 private:
     struct TEntry {

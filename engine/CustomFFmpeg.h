@@ -72,6 +72,8 @@ public:
     // option of the option contexts, or an old libx264 name the translation knows. Other
     // names are dropped by SetOption; a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
+    // The option table's names in dispatch order.
+    static std::vector<std::string> OptionTableNames();
 
     // ---- Typed setters (OptionSetters.cpp); each acts as the option in brackets ----
 
@@ -183,6 +185,8 @@ public:
     void Pause();
     void Resume();
     bool Paused() const;
+    // Whether the worker is held at its pause gate now (a pause has taken effect).
+    bool HeldAtPause() const;
     // The worker's safe point: returns at once unless paused.
     void PauseGate();
     void PaceToRealTime(const TInputStream& Ist);
@@ -394,6 +398,9 @@ private:
     void BuildInputTables();
     void BuildOutputTables();
     void MapStreams();
+    // An input whose mapped streams all belong to one program that starts later than the
+    // file (a second service of a transport stream) is timed from that program's start.
+    void AlignInputsToMappedPrograms();
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     void OpenEncoder(TOutputStream& Ost, int Position);
@@ -453,6 +460,7 @@ private:
     mutable std::mutex PauseMutex;
     std::condition_variable PauseChanged;
     bool PauseRequested = false;
+    bool Held = false; // the worker waits at the gate
     std::mutex WorkerMutex; // guards WorkerThread (start and join)
 
     void ApplyTargetOption(const std::string& Name, const std::string& Value);

@@ -241,6 +241,15 @@ bool TCustomFFmpeg::IsKnownOption(const std::string& Name)
     return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled;
 }
 
+std::vector<std::string> TCustomFFmpeg::OptionTableNames()
+{
+    std::vector<std::string> names;
+    for (const TOptionEntry& entry : kOptionTable) {
+        names.emplace_back(entry.Name);
+    }
+    return names;
+}
+
 bool TCustomFFmpeg::SetGenericOption(const std::string& Name, const std::string& Value)
 {
     return vek::SetGenericOption(OptionContexts, Name, Value);

@@ -175,10 +175,18 @@ bool TCustomFFmpeg::Paused() const
     return PauseRequested;
 }
 
+bool TCustomFFmpeg::HeldAtPause() const
+{
+    std::lock_guard lock(PauseMutex);
+    return Held;
+}
+
 void TCustomFFmpeg::PauseGate()
 {
     std::unique_lock lock(PauseMutex);
+    Held = true;
     PauseChanged.wait(lock, [this] { return !PauseRequested || StopRequested; });
+    Held = false;
 }
 
 void TCustomFFmpeg::PaceToRealTime(const TInputStream& Ist)

@@ -562,6 +562,48 @@ void TCustomFFmpeg::ReportStreamMapping()
     }
 }
 
+void TCustomFFmpeg::AlignInputsToMappedPrograms()
+{
+    if (CopyTs || Join) {
+        return;
+    }
+    for (int i = 0; i < InputCount; ++i) {
+        const AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        if (ic->nb_programs < 2 || ic->start_time == AV_NOPTS_VALUE) {
+            continue;
+        }
+        std::vector<int> used;
+        for (const TInputStream& ist : Tables.InputStreams) {
+            if (ist.FileIndex == i && !ist.Discard) {
+                used.push_back(ist.StreamIndex);
+            }
+        }
+        if (used.empty()) {
+            continue;
+        }
+        // The programs hold their own clocks: the file's start is that of its earliest one.
+        for (unsigned p = 0; p < ic->nb_programs; ++p) {
+            const AVProgram* program = ic->programs[p];
+            auto holds = [program](int stream) {
+                for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+                    if (static_cast<int>(program->stream_index[k]) == stream) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            bool all = true;
+            for (const int stream : used) {
+                all = all && holds(stream);
+            }
+            if (all && program->start_time != AV_NOPTS_VALUE && program->start_time > ic->start_time) {
+                InputTsOffset[static_cast<size_t>(i)] -= program->start_time - ic->start_time;
+                break;
+            }
+        }
+    }
+}
+
 void TCustomFFmpeg::SetupTranscode()
 {
     Tables = TTranscodeTables{};
@@ -570,6 +612,7 @@ void TCustomFFmpeg::SetupTranscode()
     BuildInputTables();
     BuildOutputTables();
     MapStreams();
+    AlignInputsToMappedPrograms();
 
     for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
         TOutputStream& ost = Tables.OutputStreams[i];

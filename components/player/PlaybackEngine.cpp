@@ -97,6 +97,12 @@ double TPlaybackEngine::AudioClock()
     return clock;
 }
 
+std::int64_t TPlaybackEngine::AudioBytesPlayed()
+{
+    std::lock_guard lock(audioMutex_);
+    return audioBytesPlayed_;
+}
+
 double TPlaybackEngine::VideoClock()
 {
     if (paused_) {

@@ -64,6 +64,9 @@ public:
 
     // Seconds in the file's own time (start time included).
     double AudioClock();
+    // Bytes of decoded sound the audio callback has handed to the device since the stream
+    // was opened (filler not counted).
+    std::int64_t AudioBytesPlayed();
     double VideoClock();
     double MasterClock();
     // The video clock held back at the time of the next picture: the picture on screen
@@ -187,6 +190,7 @@ private:
     int audioBufSize_ = 0;
     int audioBufIndex_ = 0;
     bool audioBufSilent_ = false; // the buffer holds filler, not decoded sound
+    std::int64_t audioBytesPlayed_ = 0;
     std::int64_t audioCallbackTime_ = 0; // µs, 0 before the first callback
     std::vector<std::int16_t> sampleArray_;
     int sampleArrayIndex_ = 0;

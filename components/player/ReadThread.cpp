@@ -149,6 +149,7 @@ bool TPlaybackEngine::OpenStream(int index)
         audioBuf_ = audioBuf1_.data();
         audioBufSize_ = 0;
         audioBufIndex_ = 0;
+        audioBytesPlayed_ = 0;
         audioPkt_.reset(ff::av_packet_alloc());
         audioFrame_.reset(ff::av_frame_alloc());
         audioPktPending_ = false;

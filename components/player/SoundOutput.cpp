@@ -82,6 +82,9 @@ void TPlaybackEngine::AudioCallback(Uint8* stream, int len)
         stream += chunk;
         std::lock_guard lock(audioMutex_);
         audioBufIndex_ += chunk;
+        if (!audioBufSilent_) {
+            audioBytesPlayed_ += chunk;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "tests/cli/CliTestSupport.h"
 #include "tests/fixtures/MediaFixture.h"
+#include "tests/fixtures/TwoProgramStream.h"
 
 namespace vektest {
 namespace {
@@ -135,6 +136,28 @@ TEST_F(TranscodeCommandLineTest, LibraryOptionsAreKnown)
     ASSERT_NE(probe.First("video"), nullptr);
     EXPECT_EQ(probe.First("video")->PacketCount, 25);
     EXPECT_EQ(probe.First("video")->KeyPacketCount, 25);
+}
+
+// The second program of a two-program transport stream, mapped stream by stream, keeps its
+// own length: no second of duplicated pictures for the first program's head start.
+TEST_F(TranscodeCommandLineTest, MappedSecondProgramKeepsItsLength)
+{
+    TMediaFixture media;
+    media.Container = "mpegts";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Codec = "mp2";
+    media.Duration = 4.0;
+    WriteMediaFixture(dir_ / "clip.ts", media);
+    WriteTwoProgramStream(dir_ / "clip.ts", dir_ / "two.ts", 10.0);
+    const fs::path output = dir_ / "second.avi";
+    const TCliRun run = Transcode({"-i", (dir_ / "two.ts").string(), "-map", "0:2", "-map", "0:3", "-vcodec", "mpeg4",
+                                   "-acodec", "mp2", output.string()});
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("dup=0 drop=0"), std::string::npos) << run.Output;
+    const TFixtureProbe probe = ProbeMediaFixture(output, true);
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_EQ(probe.First("video")->PacketCount, 100);
+    EXPECT_NEAR(probe.Duration, 4.0, 0.2);
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(ConverterEventsTest, EncodingTaskRaisesHooksPreviewsAndProgress)
     ASSERT_EQ(AddEncodeTask(0), 0);
     AssignHandlers();
     C().StartTask(1);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectTasksEndedThenFinal(1);
     ExpectEventsOfTask(0, ClipFrames());
 }
@@ -173,7 +173,7 @@ TEST_F(ConverterEventsTest, ThreeTasksOnTwoThreadsWithEveryEventAssigned)
     }
     AssignHandlers();
     C().StartTask(2);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectTasksEndedThenFinal(3);
     const std::int64_t frames = ClipFrames();
     for (int n = 0; n < 3; ++n) {
@@ -193,7 +193,7 @@ TEST_F(ConverterEventsTest, HookHandlerCanStopHookingForTheRestOfTheTask)
         }
     };
     C().StartTask(1);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectTasksEndedThenFinal(1);
     EXPECT_EQ(calls.load(), 3);
 }
@@ -233,7 +233,7 @@ TEST_F(ConverterEventsTest, PreviewSwitchedWhileTasksRun)
         std::lock_guard lock(mutex_);
         before = previews_[0].size() + previews_[1].size();
     }
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectTasksEndedThenFinal(2);
     std::lock_guard lock(mutex_);
     EXPECT_LE(previews_[0].size() + previews_[1].size(), before + 2);
@@ -267,7 +267,7 @@ TEST_F(ConverterEventsTest, TaskProbesStayReadableAfterTheRun)
     probe->GetFileStreamInfo(streamBefore);
 
     C().StartTask(2);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectTasksEndedThenFinal(2);
     for (int n = 0; n < 2; ++n) {
         EXPECT_EQ(C().Task(n).InputFiles[0], nullptr) << n; // the engine's own input is gone

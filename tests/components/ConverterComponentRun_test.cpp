@@ -74,7 +74,7 @@ TEST_F(ConverterTest, TwoThreadsRunFiveTasksTwoAtATime)
     EXPECT_TRUE(C().Task(1).Running);
     EXPECT_FALSE(C().Task(2).Running);
 
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     EXPECT_TRUE(C().AllDone());
     EXPECT_EQ(C().FinishedCount(), 5);
     ExpectEachTaskOnceThenFinal(Terminates(), 5, true);
@@ -139,7 +139,7 @@ TEST_F(ConverterTest, StopBeforeAnyTaskStartedEndsEveryTaskUnfinished)
         AddCopyTask(n);
     }
     C().Stop(true);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ExpectEachTaskOnceThenFinal(events, 3, false);
     for (int n = 0; n < 3; ++n) {
@@ -159,7 +159,7 @@ TEST_F(ConverterTest, StopWhileAProgressHandlerWaitsForTheMainThread)
     C().StartTask(1);
     // The first task's worker is now stuck in its first marshalled report (nothing pumped).
     C().Stop(true); // pumps while it waits
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ASSERT_EQ(events.size(), 4u);
     std::set<int> seen;
@@ -197,7 +197,7 @@ TEST_F(ConverterTest, HandlersOnWorkerThreadsWhenNotMarshalled)
     C().OnPreviewBitmap = [](vek::TObject*, const vek::TPreviewInfo&) {};
     C().OnCustomHook = [](vek::TObject*, vek::PHookInfo) {};
     C().StartTask(2);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectEachTaskOnceThenFinal(Terminates(), 3, true);
     EXPECT_GE(reports.load(), 3);
     EXPECT_FALSE(onMain.load());
@@ -206,18 +206,49 @@ TEST_F(ConverterTest, HandlersOnWorkerThreadsWhenNotMarshalled)
 
 TEST_F(ConverterTest, PausedRunFinishesAfterResume)
 {
+    vek::TOutputOptions encode = CopyOptions();
+    encode.VideoCodec = "mpeg4"; // long enough to be paused in the middle
+    encode.AudioCodec = "mp2";
     for (int n = 0; n < 2; ++n) {
-        AddCopyTask(n, CopyOptions(), 3.0);
+        AddCopyTask(n, encode, 60.0);
     }
-    C().OnProgress = [](vek::TObject*, vek::PProgressInfo) {};
+    C().SetProgressInterval(100);
+    std::atomic<int> reports{0};
+    // On the main thread while the reporting worker waits for it: the workers have started.
+    C().OnProgress = [&](vek::TObject*, vek::PProgressInfo info) {
+        if (reports++ == 0 && info->FileIndex >= 0) {
+            C().Pause();
+        }
+    };
     C().StartTask(2);
-    C().Pause();
-    // Pumping lets a worker leave a pending report; it must then halt without holding a
-    // lock that the main thread needs.
-    WaitUntil([] { return false; }, 200);
+    // Every worker still running is paused and held at its gate (not the gate a worker is
+    // created at). Without a pause the workers end instead, and this holds at once too.
+    auto settled = [this, &reports] {
+        for (int i = 0; i < 2; ++i) {
+            if (C().Task(i).Running && !(C().Task(i).Paused() && C().Task(i).HeldAtPause())) {
+                return false;
+            }
+        }
+        return reports > 0;
+    };
+    // Pumping lets a worker leave a pending report; it must then halt without holding a lock
+    // the main thread needs.
+    ASSERT_TRUE(WaitUntil(settled));
+    ASSERT_TRUE(C().Task(0).Running && C().Task(1).Running) << "a run went on to its end";
+    const int reportsHeld = reports;
+    const std::uintmax_t bytesHeld = std::filesystem::file_size(Output(0)) + std::filesystem::file_size(Output(1));
+    WaitUntil([] { return false; }, 100);
+    EXPECT_TRUE(C().Task(0).HeldAtPause() && C().Task(1).HeldAtPause());
+    EXPECT_EQ(reports, reportsHeld);
+    EXPECT_EQ(std::filesystem::file_size(Output(0)) + std::filesystem::file_size(Output(1)), bytesHeld);
+    EXPECT_TRUE(Terminates().empty());
+
     C().Resume();
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     ExpectEachTaskOnceThenFinal(Terminates(), 2, true);
+    for (int n = 0; n < 2; ++n) {
+        EXPECT_NEAR(ProbeMediaFixture(Output(n)).Duration, 60.0, 0.5) << n; // the whole clip
+    }
 }
 
 TEST_F(ConverterTest, RunErrorArrivesInOnTerminate)
@@ -227,7 +258,7 @@ TEST_F(ConverterTest, RunErrorArrivesInOnTerminate)
     AddCopyTask(0, hooked);
     AddCopyTask(1);
     C().StartTask(1);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     const auto events = Terminates();
     ASSERT_EQ(events.size(), 3u);
     const auto first = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.TaskIndex == 0; });

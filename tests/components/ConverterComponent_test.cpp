@@ -244,7 +244,9 @@ TEST_F(ConverterTest, ClearTasksIsRefusedBeforeTheFinalEvent)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Cannot ClearTasks while working.");
     }
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen() && C().AllDone(); }));
+    ASSERT_TRUE(WaitForFinal());
+    ASSERT_TRUE(WaitUntil([this] { return C().AllDone() || C().Idle(); }));
+    ASSERT_TRUE(C().AllDone());
     C().ClearTasks();
     EXPECT_EQ(C().TaskCount(), 0);
     EXPECT_EQ(C().LastErrMsg(), "");
@@ -260,7 +262,7 @@ class ConverterEmptyRun : public ConverterTest, public ::testing::WithParamInter
 TEST_P(ConverterEmptyRun, EndsAtOnceWithTheFinalEvent)
 {
     C().StartTask(GetParam().ThreadCount);
-    ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+    ASSERT_TRUE(WaitForFinal());
     EXPECT_TRUE(C().AllDone());
     const auto events = Terminates();
     ASSERT_EQ(events.size(), 1u);

@@ -94,6 +94,14 @@ protected:
         return true;
     }
 
+    // Pumps until the final OnTerminate has come, or until nothing of the run is left to
+    // happen: an event that is lost shows at once, not after a time-out. Whether it came.
+    bool WaitForFinal()
+    {
+        WaitUntil([this] { return FinalSeen() || C().Idle(); });
+        return FinalSeen();
+    }
+
     std::vector<vek::TTerminateInfo> Terminates()
     {
         std::lock_guard lock(mutex_);

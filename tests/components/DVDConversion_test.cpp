@@ -192,6 +192,52 @@ TEST_P(DVDConversionAudio, CarriesOnlyTheChosenStream)
 INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionAudio,
                          ::testing::Values(TAudioCase{0xC0, 1, 2}, TAudioCase{0xC1, 1, 1}, TAudioCase{0, 0, 0}));
 
+// A disc whose title carries an AC-3 pair (en stereo 0x80, de mono 0x81), as real discs do:
+// the conversion carries only the chosen one.
+const fs::path& Ac3Disc()
+{
+    static TTempDir folder("vekdvdac3");
+    static const fs::path disc = [] {
+        TDvdFixture dvd;
+        TDvdTitleSetFixture set;
+        set.Audio = {{"en", 2, 440.0, "ac3"}, {"de", 1, 660.0, "ac3"}};
+        set.Titles = {{2.0, {}, false}};
+        dvd.TitleSets = {set};
+        AuthorDvd(dvd, folder.Path() / "DVD", folder.Path() / "work");
+        return folder.Path() / "DVD";
+    }();
+    return disc;
+}
+
+class DVDConversionAc3 : public DVDConversionTest, public ::testing::WithParamInterface<TAudioCase> {};
+
+TEST_P(DVDConversionAc3, CarriesOnlyTheChosenStream)
+{
+    const TAudioCase& c = GetParam();
+    ASSERT_EQ(vek::EnumDVDTitles(Ac3Disc().string()), 1) << vek::DVDPlugInLastError();
+    TDVDTitleInfo info;
+    ASSERT_TRUE(vek::GetDVDTitle(0, info));
+    ASSERT_EQ(info.AudioCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(info.Audio[i].FormatCode, DVD_FORMAT_AC3);
+        EXPECT_EQ(info.Audio[i].StreamID, 0x80 + i);
+    }
+    TTitleName t;
+    t.AudioID = c.AudioID;
+    t.AudioChannels = 0;
+    const TConversionResult r = Convert(InputName(Ac3Disc(), t));
+    ASSERT_TRUE(r.Opened) << r.Error;
+    ASSERT_FALSE(r.Failed) << r.Error;
+    ASSERT_EQ(r.Output.CountOf("audio"), c.Streams);
+    if (c.Streams > 0) {
+        EXPECT_EQ(r.Output.First("audio")->Channels, c.Channels);
+        EXPECT_GT(r.Output.First("audio")->PacketCount, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionAc3,
+                         ::testing::Values(TAudioCase{0x80, 1, 2}, TAudioCase{0x81, 1, 1}, TAudioCase{0, 0, 0}));
+
 struct TSubtitleCase {
     int SubtitleID;
     int Streams;

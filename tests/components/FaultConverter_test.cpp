@@ -63,7 +63,7 @@ protected:
         EXPECT_GE(index, 0) << C().LastErrMsg();
         EXPECT_TRUE(C().SetOutputFile(index, output.string(), &options)) << C().LastErrMsg();
         C().StartTask(1);
-        EXPECT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+        EXPECT_TRUE(WaitForFinal());
         const auto events = Terminates();
         EXPECT_EQ(events.size(), 2u);
         return events.empty() ? vek::TTerminateInfo{} : events.front();
@@ -108,7 +108,7 @@ TEST_F(FaultConverterTest, OutputFolderNotWritableGivesAnErrorAndNoFile)
             EXPECT_NE(C().LastErrMsg().find(output.string()), std::string::npos) << C().LastErrMsg();
         } else {
             C().StartTask(1);
-            ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }));
+            ASSERT_TRUE(WaitForFinal());
             const auto events = Terminates();
             ASSERT_EQ(events.size(), 2u);
             EXPECT_TRUE(events.front().ErrorOccurred) << folder;
@@ -194,7 +194,7 @@ TEST_F(FaultConverterTest, InputRemovedOrTruncatedWhileConvertingEndsTheRun)
         C().StartTask(1);
         ASSERT_TRUE(WaitUntil([&] { return progressed.load() || FinalSeen(); }));
         fault.Apply(input);
-        ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }, 120000)) << "the run did not end";
+        ASSERT_TRUE(WaitForFinal()) << "the run did not end";
         C().OnProgress = nullptr;
         // Frames were converted before the fault: the input ends there and they stay.
         ExpectPlayableOrAbsent(output, fault.Name, true);
@@ -223,7 +223,7 @@ TEST_F(FaultConverterTest, StopAtRandomMomentsLeavesAPlayableOutputOrNone)
         C().StartTask(1);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         C().Stop(true);
-        ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); })) << "run " << run;
+        ASSERT_TRUE(WaitForFinal()) << "run " << run;
         ExpectPlayableOrAbsent(output, "run " + std::to_string(run));
         if (HasFatalFailure()) {
             return;
@@ -244,7 +244,7 @@ TEST_F(FaultConverterTest, HundredCyclesOfAddStartStopClear)
             std::this_thread::sleep_for(std::chrono::milliseconds(cycle % 7));
         }
         C().Stop(true);
-        ASSERT_TRUE(WaitUntil([this] { return FinalSeen(); }, 30000)) << "cycle " << cycle << " did not end";
+        ASSERT_TRUE(WaitForFinal()) << "cycle " << cycle << " did not end";
         EXPECT_EQ(Terminates().size(), 3u) << "cycle " << cycle;
         ASSERT_NO_THROW(C().ClearTasks()) << "cycle " << cycle;
         EXPECT_EQ(C().TaskCount(), 0);

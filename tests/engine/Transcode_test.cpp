@@ -434,15 +434,47 @@ TEST_F(TranscodeTest, StartRefusalsAndTerminate)
 
 TEST_F(TranscodeTest, PauseHoldsTheRunUntilStop)
 {
-    ASSERT_EQ(CopySetup(Clip("in.mpg"), dir_ / "paused.mkv"), 1);
+    const fs::path output = dir_ / "paused.mkv";
+    ASSERT_EQ(CopySetup(Clip("long.mpg", 20.0), output), 1);
+    E().ProgressInterval = 0;
+    std::atomic<int> reports{0};
+    std::atomic<std::int64_t> pausedAt{0};
+    // The worker has written a few reports' worth when the pause is asked for.
+    E().OnProgress = [&](vek::TObject*, int FileIndex, std::int64_t, std::int64_t Time, std::int64_t, float, float,
+                         int, int) {
+        if (++reports == 5 && FileIndex >= 0) {
+            pausedAt = Time;
+            E().Pause();
+        }
+    };
     ASSERT_NE(E().StartConvert(true), nullptr);
-    E().Pause(); // still suspended from the start
-    EXPECT_TRUE(E().Paused());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    E().Resume();
+    // Held at its gate once paused (not the gate it is created at), or (when the pause did
+    // nothing) at the end of the run.
+    while (!(E().Paused() && E().HeldAtPause()) && E().Running) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(E().HeldAtPause()) << "the run went on to its end";
+    ASSERT_TRUE(E().Paused());
+    const int reportsHeld = reports;
+    const std::int64_t bytesHeld = E().VideoSize + E().AudioSize;
+    const std::uintmax_t fileHeld = fs::file_size(output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Nothing more was read, converted or written while paused.
+    EXPECT_TRUE(E().HeldAtPause());
     EXPECT_TRUE(E().Running);
+    EXPECT_EQ(reports, reportsHeld);
+    EXPECT_EQ(E().VideoSize + E().AudioSize, bytesHeld);
+    EXPECT_EQ(fs::file_size(output), fileHeld);
+
     E().Stop(true);
     EXPECT_FALSE(E().Running);
     EXPECT_FALSE(E().Finished);
+    EXPECT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+    // Closed where it was held: a fraction of the 20 s.
+    const TFixtureProbe probe = ProbeMediaFixture(output, true);
+    EXPECT_GT(probe.Duration, 0.0);
+    EXPECT_LT(probe.Duration, static_cast<double>(pausedAt) / 1e6 + 1.0);
 }
 
 } // namespace

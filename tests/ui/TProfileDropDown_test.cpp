@@ -325,6 +325,21 @@ TEST(ProfileDropDown, TheArrowButtonFirstPutsTheStoredNameIntoTheBox)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST(ProfileDropDown, ADoubleClickOnTheBoxOpensTheListWithTheStoredName)
+{
+    TUiFiles files;
+    TDropDownWindow w(files.Global, pdMainWindow);
+    w.DropDown->Build();
+    files.Set("settings", "FormatName", "Archos 105 Video (*.wmv)");
+    files.Set("settings", "FormatCode", "802");
+    QSignalSpy changed(w.DropDown, &TProfileDropDown::profileChanged);
+    QTest::mouseDClick(w.DropDown->Box(), Qt::LeftButton);
+    EXPECT_TRUE(w.DropDown->IsListVisible());
+    EXPECT_EQ(w.DropDown->Box()->Text().toStdString(), "Archos 105 Video (*.wmv)");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 802);
+}
+
 TEST(ProfileDropDown, APressOutsideTheListClosesItAndAPressOnTheBoxDoesNotReopenIt)
 {
     TUiFiles files;
