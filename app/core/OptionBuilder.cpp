@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <string_view>
 
 #include <locale.h>
@@ -222,6 +223,7 @@ void ApplyRatesAndContainer(TSourceKind kind, const TProfileParams& profile, con
 struct TSize {
     int W;
     int H;
+    bool AsSource = false; // the source's own frame (also when the question was answered No)
 };
 
 // The output frame size: the profile's, the source's for "as source"; a malformed size asks
@@ -231,14 +233,14 @@ TSize ProfileSize(const TProfileParams& profile, const TOutputOptions& out, int 
 {
     const std::string& text = profile.VideoSize;
     if (text == AsSource) {
-        return {sw, sh};
+        return {sw, sh, true};
     }
     const auto x = text.find('x');
     if (x == std::string::npos || x == 0 || x + 1 == text.size()) {
         if (question.UseDefaultFrameSize()) {
             return {320, 240};
         }
-        return {sw, sh};
+        return {sw, sh, true};
     }
     const std::string before = text.substr(0, x);
     const std::string after = text.substr(x + 1);
@@ -260,11 +262,73 @@ TSize TargetSize(const TProfileParams& profile, const TOutputOptions& out, int s
     TFrameSizeQuestion& question)
 {
     const TSize size = ProfileSize(profile, out, sw, sh, question);
-    return {static_cast<int>(Even(size.W)), static_cast<int>(Even(size.H))};
+    return {static_cast<int>(Even(size.W)), static_cast<int>(Even(size.H)), size.AsSource};
+}
+
+TDisplayAspect Reduced(std::int64_t num, std::int64_t den)
+{
+    if (num <= 0 || den <= 0) {
+        return {num, den};
+    }
+    const std::int64_t g = std::gcd(num, den);
+    return {num / g, den / g};
+}
+
+bool SameAspect(const TDisplayAspect& a, std::int64_t w, std::int64_t h) { return a.Num * h == a.Den * w; }
+
+// "w:h" when that is the aspect (the texts the profiles always gave), else the fraction.
+std::string AspectText(const TDisplayAspect& a, std::int64_t w, std::int64_t h)
+{
+    return SameAspect(a, w, h) ? Join(w, ":", h) : Join(a.Num, ":", a.Den);
+}
+
+// The picture's shape on both sides. The arithmetic of the zoom modes works on the source
+// as if its pixels were square (a 16:9 title of 720x576 is a picture 1024 wide) and on a
+// target frame shown at its aspect: the frame's own size, the source's shape for "as
+// source", or the disc's 4:3 or 16:9.
+struct TShape {
+    TDisplayAspect Source;
+    TDisplayAspect Target;
+    long double SourceWidth = 0; // the source's width as shown, in source rows
+    long double TargetWidth = 0; // the frame's width as shown, in frame rows
+    bool SquareSource = true;
+    bool SquareTarget = true;
+};
+
+TShape MakeShape(int sw, int sh, const TDisplayAspect& source, TSize size, const std::string& discAspect)
+{
+    TShape s;
+    s.Source = source.Num > 0 && source.Den > 0 ? source : Reduced(sw, sh);
+    s.SquareSource = SameAspect(s.Source, sw, sh);
+    if (size.AsSource && !s.SquareSource) {
+        s.Target = s.Source;
+    } else if (!size.AsSource && discAspect == "16:9") {
+        s.Target = {16, 9};
+    } else if (!size.AsSource && discAspect == "4:3") {
+        s.Target = {4, 3};
+    } else {
+        s.Target = Reduced(size.W, size.H);
+    }
+    s.SquareTarget = SameAspect(s.Target, size.W, size.H);
+    s.SourceWidth = s.SquareSource ? static_cast<long double>(sw) : Ratio(static_cast<long double>(sh) * s.Source.Num, s.Source.Den);
+    s.TargetWidth =
+        s.SquareTarget ? static_cast<long double>(size.W) : Ratio(static_cast<long double>(size.H) * s.Target.Num, s.Target.Den);
+    return s;
+}
+
+// The aspect of a frame fw x fh whose pixels have the target's shape.
+std::string ShownAspect(const TShape& s, std::int64_t fw, std::int64_t fh, int w, int h)
+{
+    if (s.SquareTarget) {
+        return Join(fw, ":", fh);
+    }
+    const TDisplayAspect a = Reduced(fw * s.Target.Num * h, fh * s.Target.Den * w);
+    return Join(a.Num, ":", a.Den);
 }
 
 // The letterbox pads. r1 and r2 are doubles; the divisions by them run in extended
-// precision, as the stored profiles were computed.
+// precision, as the stored profiles were computed. Widths are the shown ones; the side pads
+// are counted in the frame's pixels.
 struct TPads {
     double R1;
     double R2;
@@ -272,13 +336,17 @@ struct TPads {
     std::int64_t Py;
 };
 
-TPads Pads(int sw, int sh, int w, int h)
+TPads Pads(const TShape& s, int sh, int w, int h)
 {
     TPads p{};
-    p.R1 = static_cast<double>(Ratio(sw, w));
+    p.R1 = static_cast<double>(Ratio(s.SourceWidth, s.TargetWidth));
     p.R2 = static_cast<double>(Ratio(sh, h));
     p.Py = 2 * ((h - 2 * (Trunc(Ratio(sh, p.R1)) / 2)) / 4);
-    p.Px = 2 * ((w - 2 * (Trunc(Ratio(sw, p.R2)) / 2)) / 4);
+    long double width = Ratio(s.SourceWidth, p.R2);
+    if (!s.SquareTarget) {
+        width = Ratio(width * w, s.TargetWidth);
+    }
+    p.Px = 2 * ((w - 2 * (Trunc(width) / 2)) / 4);
     return p;
 }
 
@@ -306,29 +374,32 @@ bool HasCrop(const TlvFilesRecord& row)
     return row.CropTop > 0 || row.CropBottom > 0 || row.CropLeft > 0 || row.CropRight > 0;
 }
 
-// Pan and scan to 4:3, in extended precision throughout.
-void PanAndScan(const TlvFilesRecord& row, int sw, int sh, TOutputOptions& out)
+// Pan and scan to 4:3, in extended precision throughout; the ratios are the shown ones.
+void PanAndScan(const TlvFilesRecord& row, const TShape& shape, int sw, int sh, TOutputOptions& out)
 {
     const long double k = 4.0L / 3.0L;
+    // Shown width over stored width (1 for square pixels, where it is left out).
+    const long double f = shape.SquareSource ? 1.0L : Ratio(shape.SourceWidth, sw);
+    auto shown = [&](long double ratio) { return shape.SquareSource ? ratio : ratio * f; };
     const long double width = static_cast<long double>(sw) - row.CropLeft - row.CropRight;
     const long double height = static_cast<long double>(sh) - row.CropTop - row.CropBottom;
     if (height == 0) {
         return; // no picture height left: no ratio to correct
     }
-    const long double q = width / height;
+    const long double q = shown(width / height);
     if (q > k) {
         const long double a = static_cast<long double>(sw) - out.CropLeft - out.CropRight;
         const long double b = static_cast<long double>(sh) - out.CropTop - out.CropBottom;
         if (b != 0) {
-            const std::int64_t v = Trunc((a / b - k) * a);
+            const std::int64_t v = Trunc((shown(a / b) - k) * a);
             const int m = ClampInt(Even(std::llabs(v / 2) + row.CropLeft));
             out.CropLeft = out.CropRight = m;
         }
     } else if (q < k) {
         const long double a = static_cast<long double>(sh) - out.CropTop - out.CropBottom;
         const long double b = static_cast<long double>(sw) - out.CropLeft - out.CropRight;
-        if (b != 0) {
-            const std::int64_t v = Trunc((a / b - k) * a);
+        if (b != 0 && f != 0) {
+            const std::int64_t v = Trunc(((shape.SquareSource ? a / b : a / (b * f)) - k) * a);
             const int m = ClampInt(Even(std::llabs(v / 2) + row.CropTop));
             out.CropTop = out.CropBottom = m;
         }
@@ -337,11 +408,11 @@ void PanAndScan(const TlvFilesRecord& row, int sw, int sh, TOutputOptions& out)
 
 // The "center" zoom of a file: the five size cases in order, each overwriting what an earlier
 // one set.
-void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filter)
+void Center(const TShape& shape, int sw, int sh, int w, int h, TOutputOptions& out, std::string& filter)
 {
-    const TPads p = Pads(sw, sh, w, h);
+    const TPads p = Pads(shape, sh, w, h);
     std::int64_t cx = 0;
-    const std::string aspect = Join(w, ":", h);
+    const std::string aspect = AspectText(shape.Target, w, h);
     auto vertical = [&](bool sourceForm) {
         out.FrameSize = Join(w, "x", h - 2 * cx);
         out.AspectRatio = aspect;
@@ -388,7 +459,8 @@ void Center(int sw, int sh, int w, int h, TOutputOptions& out, std::string& filt
 
 // The zoom mode ("full", "lbox", "pan", "center"): frame size, aspect, crop and the filter
 // text it needs.
-std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, int sw, int sh, TSize size, TOutputOptions& out)
+std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, const TShape& shape, int sw, int sh, TSize size,
+    TOutputOptions& out)
 {
     const int w = size.W;
     const int h = size.H;
@@ -402,43 +474,57 @@ std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, int sw, int s
             out.CropRight = row.CropRight;
         }
         out.FrameSize = Join(w, "x", h);
-        out.AspectRatio = Join(w, ":", h);
+        out.AspectRatio = AspectText(shape.Target, w, h);
     } else if (mode == "lbox") {
-        TPads p = Pads(sw, sh, w, h);
+        TPads p = Pads(shape, sh, w, h);
         KeepRatioPad(p);
         const std::string pad = "pad=" + Join(w, ":", h) + ":" + Join(p.Px, ":", p.Py);
+        // The engine's frame before the filters is the source's (no size given) unless a
+        // size is given; its aspect must give the frame's pixels their shape.
+        const bool square = shape.SquareSource && shape.SquareTarget;
         if (kind == TSourceKind::File) {
             filter = CropFilter(row, sw, sh) + ",scale=" + Join(w - 2 * p.Px, ":", h - 2 * p.Py) + "," + pad;
             if (w == sw && h == sh) {
                 out.FrameSize = Join(w, "x", h);
-                out.AspectRatio = Join(w, ":", h);
+                out.AspectRatio = AspectText(shape.Target, w, h);
+            } else if (!square) {
+                out.AspectRatio = ShownAspect(shape, sw, sh, w, h);
             }
         } else {
             const std::int64_t w2 = w - 2 * p.Px;
             const std::int64_t h2 = h - 2 * p.Py;
-            out.AspectRatio = Join(w2, ":", h2);
             if (HasCrop(row)) {
+                out.AspectRatio = square ? Join(w2, ":", h2) : ShownAspect(shape, sw, sh, w, h);
                 filter = CropFilter(row, sw, sh) + ",scale=" + Join(w2, ":", h2) + "," + pad;
             } else {
                 out.FrameSize = Join(w2, "x", h2);
+                out.AspectRatio = ShownAspect(shape, w2, h2, w, h);
                 filter = pad;
             }
         }
     } else if (mode == "pan") {
-        PanAndScan(row, sw, sh, out);
+        PanAndScan(row, shape, sw, sh, out);
         out.FrameSize = Join(w, "x", h);
-        out.AspectRatio = Join(w, ":", h);
+        out.AspectRatio = AspectText(shape.Target, w, h);
     } else if (mode == "center" && kind == TSourceKind::File) {
-        Center(sw, sh, w, h, out, filter);
+        Center(shape, sw, sh, w, h, out, filter);
     }
     return filter;
 }
 
 void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& out,
-    const TSourceVideo* source, int sw, int sh, TInputOptions& in, TFrameSizeQuestion& question)
+    const TSourceVideo* source, int sw, int sh, const TDisplayAspect& aspect, TInputOptions& in,
+    TFrameSizeQuestion& question)
 {
-    if (ApplyDiscTarget(profile, out) && kind == TSourceKind::File) {
+    const bool disc = ApplyDiscTarget(profile, out);
+    if (disc && kind == TSourceKind::File) {
         return;
+    }
+    std::string discAspect = disc ? out.AspectRatio : std::string();
+    if (SameText(profile.Format, "dv")) {
+        // DV frames show at 4:3 or 16:9 only: the one nearer the source's shape.
+        const TDisplayAspect a = aspect.Num > 0 && aspect.Den > 0 ? aspect : Reduced(sw, sh);
+        discAspect = a.Num * 72 >= a.Den * 111 ? "16:9" : "4:3"; // 111/72: between 4/3 and 16/9
     }
     if (!ApplyVideoEncoder(profile, out)) {
         ApplyAudioOnly(profile, out, in);
@@ -456,7 +542,8 @@ void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& pr
             *crop = 0;
         }
     }
-    const std::string filter = ApplyZoom(kind, row, sw, sh, size, out);
+    const TShape shape = MakeShape(sw, sh, aspect, size, discAspect);
+    const std::string filter = ApplyZoom(kind, row, shape, sw, sh, size, out);
     out.VideoFilters = out.VideoFilters.empty() ? filter : out.VideoFilters + "," + filter;
     ApplyVideoProfileAudio(profile, out);
 }
@@ -473,20 +560,65 @@ TSourceVideo SourceVideoOf(TCustomAVProbe& probe)
         source.Width = info.Width;
         source.Height = info.Height;
         source.BitRate = info.BitRate;
+        source.DisplayAspect = info.DisplayAspectRatio;
     }
     return source;
+}
+
+TDisplayAspect TitleDisplayAspect(const TDVDTitleInfo& title)
+{
+    switch (title.AspectRatio) {
+    case 0: return {4, 3};
+    case 3: return {16, 9};
+    default: return Reduced(title.Width, title.Height);
+    }
+}
+
+TDisplayAspect FileDisplayAspect(const TSourceVideo& source)
+{
+    const TDisplayAspect stored = Reduced(source.Width, source.Height);
+    if (source.DisplayAspect <= 0 || source.Width <= 0 || source.Height <= 0) {
+        return stored;
+    }
+    // The sample aspect as the nearest fraction with a denominator up to 255 (the stored
+    // ratio is a float): 64:45, 16:15, 1:1 ...
+    const double sar = source.DisplayAspect * source.Height / source.Width;
+    std::int64_t h0 = 0, h1 = 1, k0 = 1, k1 = 0;
+    double x = sar;
+    for (int i = 0; i < 32 && std::isfinite(x); ++i) {
+        const auto a = static_cast<std::int64_t>(std::floor(x));
+        const std::int64_t h2 = a * h1 + h0;
+        const std::int64_t k2 = a * k1 + k0;
+        if (k2 > 255 || h2 > 255 * 255) {
+            break;
+        }
+        h0 = h1;
+        h1 = h2;
+        k0 = k1;
+        k1 = k2;
+        if (x - static_cast<double>(a) < 1e-9) {
+            break;
+        }
+        x = 1.0 / (x - static_cast<double>(a));
+    }
+    if (h1 <= 0 || k1 <= 0) {
+        return stored;
+    }
+    return Reduced(std::int64_t{source.Width} * h1, std::int64_t{source.Height} * k1);
 }
 
 void BuildOptionsForFile(const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& output,
     const TSourceVideo& source, TInputOptions& input, TFrameSizeQuestion& question)
 {
-    Build(TSourceKind::File, row, profile, output, &source, source.Width, source.Height, input, question);
+    Build(TSourceKind::File, row, profile, output, &source, source.Width, source.Height, FileDisplayAspect(source),
+        input, question);
 }
 
 void BuildOptionsForTitle(const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& output,
     const TDVDTitleInfo& title, TInputOptions& input, TFrameSizeQuestion& question)
 {
-    Build(TSourceKind::Title, row, profile, output, nullptr, title.Width, title.Height, input, question);
+    Build(TSourceKind::Title, row, profile, output, nullptr, title.Width, title.Height, TitleDisplayAspect(title),
+        input, question);
 }
 
 void BuildOptionsForFile(const TlvFilesRecord& row, int profileCode, TOutputOptions& output, TCustomAVProbe& probe,

@@ -1,6 +1,8 @@
 #pragma once
 // Turns a row of the main list and the selected output profile into the converter's input
 // and output option records.
+#include <cstdint>
+
 #include "app/core/LvFilesRecord.h"
 #include "app/core/FrameSizeQuestion.h"
 #include "app/core/ProfileParams.h"
@@ -18,7 +20,23 @@ struct TSourceVideo {
     int Width = 0;
     int Height = 0;
     int BitRate = -1; // bit/s
+    // Width over height as shown (the stored size times the sample aspect); 0 or less when
+    // the file names no sample aspect: square pixels.
+    double DisplayAspect = 0;
 };
+
+// A display aspect as a reduced fraction.
+struct TDisplayAspect {
+    std::int64_t Num = 0;
+    std::int64_t Den = 1;
+};
+
+// The title's picture as shown: 16:9 or 4:3 by the title set's attribute; the stored size
+// when the attribute is neither.
+TDisplayAspect TitleDisplayAspect(const TDVDTitleInfo& title);
+// The file's picture as shown: its display aspect as a fraction, the stored size when the
+// pixels are square (or the file says nothing).
+TDisplayAspect FileDisplayAspect(const TSourceVideo& source);
 
 // The facts of the probe's open file (its first video stream).
 TSourceVideo SourceVideoOf(TCustomAVProbe& probe);

@@ -64,6 +64,10 @@ struct TBuilderCase {
     int Asked = 0;           // times the question is expected
     int VideoStreams = 1;
     int SourceBitRate = 1200000;
+    // The title set's aspect attribute. None the builder knows by default, so a title's shape
+    // is its stored size and the cases show the arithmetic of square pixels; the shape
+    // cases below give titles 4:3 and 16:9.
+    int TitleAspectCode = -1;
 };
 
 TProfileParams VideoProfile()
@@ -153,7 +157,7 @@ std::vector<TBuilderCase> Cases()
                 o.Target = 1;
                 o.Norm = 1;
                 o.FrameSize = "352x288";
-                o.AspectRatio = "352:288"; // the zoom step writes over the target's 4:3
+                o.AspectRatio = "4:3"; // a VCD's frame shows at 4:3 whatever its pixel count
             }},
         {"PalDvdTitleWithMpeg2KeepsNorm", Title,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -770,6 +774,7 @@ TEST_P(BuildOptions, FillsTheRecords)
         BuildOptionsForFile(row, profile, out, source, in, question);
     } else {
         TDVDTitleInfo title{};
+        title.AspectRatio = c.TitleAspectCode;
         title.Width = c.SourceWidth;
         title.Height = c.SourceHeight;
         BuildOptionsForTitle(row, profile, out, title, in, question);
@@ -780,6 +785,134 @@ TEST_P(BuildOptions, FillsTheRecords)
 
 INSTANTIATE_TEST_SUITE_P(Table, BuildOptions, testing::ValuesIn(Cases()),
     [](const testing::TestParamInfo<TBuilderCase>& info) { return std::string(info.param.Name); });
+
+// Sources whose pixels are not square: the zoom arithmetic works on the picture as shown
+// (a 16:9 title of 720x576 is a picture 1024 wide), and the output's aspect gives its frame
+// the shape of what it holds.
+struct TShapeCase {
+    const char* Name;
+    TKind Kind;
+    int Width;
+    int Height;
+    double Aspect; // titles: the title set's attribute (0 4:3, 3 16:9); files: the display aspect
+    const char* Size;
+    const char* Zoom;
+    int CropTop;
+    const char* FrameSize;
+    const char* AspectRatio;
+    const char* Filters;
+    int CropSides = 0;   // left and right (pan)
+    const char* Format = "mp4";
+};
+
+std::vector<TShapeCase> ShapeCases()
+{
+    return {
+        // Full: the frame is filled; a given size is shown at its own shape, "as source" keeps
+        // the source's.
+        {"FullWideTitleIntoDeviceFrame", Title, 720, 576, 3, "320x240", "full", 0, "320x240", "320:240", ""},
+        {"FullWideTitleAsSource", Title, 720, 576, 3, "as source", "full", 0, "720x576", "16:9", ""},
+        {"FullNarrowTitleAsSource", Title, 720, 576, 0, "as source", "full", 0, "720x576", "4:3", ""},
+        {"FullWideFileAsSource", File, 720, 576, 16.0 / 9.0, "as source", "full", 0, "720x576", "16:9", ""},
+        // Letterbox: bars top and bottom for 16:9 in 4:3, none for 4:3.
+        {"LboxWideTitle", Title, 720, 576, 3, "320x240", "lbox", 0, "320x180", "320:180", "pad=320:240:0:30"},
+        {"LboxNarrowTitle", Title, 720, 576, 0, "320x240", "lbox", 0, "320x240", "320:240", "pad=320:240:0:0"},
+        {"LboxWideTitleWideFrame", Title, 720, 576, 3, "1280x720", "lbox", 0, "1280x720", "1280:720",
+         "pad=1280:720:0:0"},
+        {"LboxNarrowTitleWideFrame", Title, 720, 576, 0, "1280x720", "lbox", 0, "960x720", "960:720",
+         "pad=1280:720:160:0"},
+        // With crop the engine's frame before the filters is the title's own: square pixels.
+        {"LboxWideTitleWithCrop", Title, 720, 576, 3, "320x240", "lbox", 8, "", "720:576",
+         "crop=0:8:720:568,scale=320:180,pad=320:240:0:30"},
+        {"LboxWideTitleAsSource", Title, 720, 576, 3, "as source", "lbox", 0, "720x576", "16:9", "pad=720:576:0:0"},
+        {"LboxWideFile", File, 720, 576, 16.0 / 9.0, "320x240", "lbox", 0, "", "720:576",
+         "crop=0:0:720:576,scale=320:180,pad=320:240:0:30"},
+        {"LboxWideFileAsSource", File, 720, 576, 16.0 / 9.0, "as source", "lbox", 0, "720x576", "16:9",
+         "crop=0:0:720:576,scale=720:576,pad=720:576:0:0"},
+        // Disc frames show at the disc's aspect: a 4:3 title in a 16:9 DVD frame gets side bars.
+        {"LboxNarrowTitleDvdWide", Title, 720, 576, 0, "720x576", "lbox", 0, "540x576", "4:3",
+         "pad=720:576:90:0", 0, "pal-dvd"},
+        {"LboxWideTitleDvdWide", Title, 720, 576, 3, "720x576", "lbox", 0, "720x576", "16:9", "pad=720:576:0:0", 0,
+         "pal-dvd"},
+        {"LboxWideTitleVcd", Title, 720, 576, 3, "352x288", "lbox", 0, "352x216", "16:9", "pad=352:288:0:36", 0,
+         "pal-vcd"},
+        // DV frames show at 4:3 or 16:9, whichever the title is nearer.
+        {"FullWideTitleDv", Title, 720, 576, 3, "720x576", "full", 0, "720x576", "16:9", "", 0, "dv"},
+        {"FullNarrowTitleDv", Title, 720, 576, 0, "720x480", "full", 0, "720x480", "4:3", "", 0, "dv"},
+        {"FullWideTitleVcd", Title, 720, 576, 3, "352x288", "full", 0, "352x288", "4:3", "", 0, "pal-vcd"},
+        // Pan and scan: a 4:3 title is already 4:3; a 16:9 one loses its sides (4/9 x 720 comes
+        // out a hair below 320 in extended precision, as in the square cases: v = 319).
+        {"PanNarrowTitle", Title, 720, 576, 0, "320x240", "pan", 0, "320x240", "320:240", ""},
+        {"PanWideTitle", Title, 720, 576, 3, "320x240", "pan", 0, "320x240", "320:240", "", 158},
+    };
+}
+
+class BuildOptionsShape : public testing::TestWithParam<TShapeCase> {};
+
+TEST_P(BuildOptionsShape, FollowsThePictureAsShown)
+{
+    const TShapeCase& c = GetParam();
+    TProfileParams profile = VideoProfile();
+    profile.Format = c.Format;
+    profile.VideoSize = c.Size;
+    TlvFilesRecord row;
+    row.ZoomMode = c.Zoom;
+    row.CropTop = c.CropTop;
+    TOutputOptions out;
+    TInputOptions in;
+    TFixedFrameSizeAnswer question(false);
+    if (c.Kind == File) {
+        TSourceVideo source{1, c.Width, c.Height, 1000000, c.Aspect};
+        BuildOptionsForFile(row, profile, out, source, in, question);
+    } else {
+        TDVDTitleInfo title{};
+        title.Width = c.Width;
+        title.Height = c.Height;
+        title.AspectRatio = static_cast<int>(c.Aspect);
+        BuildOptionsForTitle(row, profile, out, title, in, question);
+    }
+    EXPECT_EQ(out.FrameSize, c.FrameSize);
+    EXPECT_EQ(out.AspectRatio, c.AspectRatio);
+    EXPECT_EQ(out.VideoFilters, c.Filters);
+    EXPECT_EQ(out.CropLeft, c.CropSides);
+    EXPECT_EQ(out.CropRight, c.CropSides);
+    EXPECT_EQ(question.AskCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BuildOptionsShape, testing::ValuesIn(ShapeCases()),
+    [](const testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.Name); });
+
+TEST(DisplayAspect, OfTitlesAndFiles)
+{
+    TDVDTitleInfo title{};
+    title.Width = 720;
+    title.Height = 576;
+    title.AspectRatio = 3;
+    EXPECT_EQ(TitleDisplayAspect(title).Num, 16);
+    EXPECT_EQ(TitleDisplayAspect(title).Den, 9);
+    title.AspectRatio = 0;
+    EXPECT_EQ(TitleDisplayAspect(title).Num, 4);
+    EXPECT_EQ(TitleDisplayAspect(title).Den, 3);
+    title.AspectRatio = 2; // not an aspect a disc may name: the stored size
+    EXPECT_EQ(TitleDisplayAspect(title).Num, 5);
+    EXPECT_EQ(TitleDisplayAspect(title).Den, 4);
+
+    struct TFileCase {
+        int Width;
+        int Height;
+        float Aspect;
+        std::int64_t Num;
+        std::int64_t Den;
+    };
+    for (const TFileCase& f : {TFileCase{720, 576, 16.0f / 9.0f, 16, 9}, TFileCase{720, 480, 4.0f / 3.0f, 4, 3},
+                               TFileCase{1280, 720, 1280.0f / 720.0f, 16, 9}, TFileCase{640, 480, 0.0f, 4, 3},
+                               TFileCase{1440, 1080, 16.0f / 9.0f, 16, 9}, TFileCase{352, 288, 0.0f, 11, 9}}) {
+        SCOPED_TRACE(std::to_string(f.Width) + "x" + std::to_string(f.Height));
+        const TDisplayAspect a = FileDisplayAspect(TSourceVideo{1, f.Width, f.Height, 0, f.Aspect});
+        EXPECT_EQ(a.Num, f.Num);
+        EXPECT_EQ(a.Den, f.Den);
+    }
+}
 
 TEST(BuildOptionsErrors, MalformedVolumeThrowsTheConversionError)
 {

@@ -53,17 +53,38 @@ TEST_F(DvdTitlesCommandTest, ListsEveryTitleWithItsStreams)
         EXPECT_EQ(run.ExitCode, 0) << run.Output;
         // Channel counts are the IFO's: dvdauthor declares every MPEG audio track as stereo.
         const std::string expected =
-            "Title 1  0:00:03  720 x 576  MPEG-2  3 chapters\n"
+            "Title 1  0:00:03  720 x 576  4:3  25 fps  MPEG-2  3 chapters\n"
             "  audio     192 (0xC0)  MPA   2 ch  English\n"
             "  audio     193 (0xC1)  MPA   2 ch  German\n"
             "  subtitle   32 (0x20)  SUB   French\n"
-            "Title 2  0:00:02  720 x 576  MPEG-2  2 chapters\n"
+            "Title 2  0:00:02  720 x 576  4:3  25 fps  MPEG-2  2 chapters\n"
             "  audio     192 (0xC0)  MPA   2 ch  English\n"
             "  audio     193 (0xC1)  MPA   2 ch  German\n"
-            "Title 3  0:00:02  352 x 288  MPEG-2  1 chapter\n"
+            "Title 3  0:00:02  352 x 288  4:3  25 fps  MPEG-2  1 chapter\n"
             "  audio     192 (0xC0)  MPA   2 ch  Japanese\n";
         EXPECT_EQ(run.Output, expected) << path;
     }
+}
+
+// A 16:9 title set shows as 16:9 though its pictures are stored 720 x 576 like the 4:3 ones.
+TEST_F(DvdTitlesCommandTest, ShowsEachTitlesDisplayAspect)
+{
+    vektest::TTempDir folder("vekwidetitles");
+    vektest::TDvdFixture dvd;
+    vektest::TDvdTitleSetFixture wide;
+    wide.Wide = true;
+    wide.Audio = {{"en", 2, 440.0}};
+    wide.Titles = {{1.0, {}, false}};
+    vektest::TDvdTitleSetFixture narrow = wide;
+    narrow.Wide = false;
+    dvd.TitleSets = {wide, narrow};
+    vektest::AuthorDvd(dvd, folder.Path() / "DVD", folder.Path() / "work");
+    const TRun run = RunProgram("titles '" + (folder.Path() / "DVD").string() + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_NE(run.Output.find("Title 1  0:00:01  720 x 576  16:9  25 fps  MPEG-2  1 chapter\n"), std::string::npos)
+        << run.Output;
+    EXPECT_NE(run.Output.find("Title 2  0:00:01  720 x 576  4:3  25 fps  MPEG-2  1 chapter\n"), std::string::npos)
+        << run.Output;
 }
 
 TEST_F(DvdTitlesCommandTest, NoDiscIsAnErrorWithTheReason)
