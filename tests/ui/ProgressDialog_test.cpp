@@ -381,6 +381,21 @@ TEST_F(ProgressDialogTest, CancelStopsTheBatchAndRunsNoEndAction)
     EXPECT_TRUE(dialog_->ckShutDown()->isChecked());
 }
 
+TEST_F(ProgressDialogTest, AStopFromTheMainWindowEndsTheBatchWithoutEndActions)
+{
+    AddTask(8.0, "stopped1.avi");
+    AddTask(8.0, "stopped2.avi");
+    dialog_->ckShutDown()->setChecked(true);
+    ASSERT_TRUE(OpenAndPauseAtFirstPicture());
+    // The main window's Stop: the tasks end unfinished, the final event closes the dialog.
+    controller_->Stop(true);
+    ASSERT_TRUE(WaitForClose());
+    EXPECT_EQ(dialog_->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog_->BatchCompleted());
+    EXPECT_EQ(powerOff_->Calls, 0);
+    EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(ProgressDialogTest, TheEndOfTheBatchOpensTheFolderAndAsksForThePowerOffOnce)
 {
     struct TCase {
