@@ -280,6 +280,33 @@ TEST_F(ProgressDialogTest, FiguresAndBarFollowTheProgressEvents)
     EXPECT_EQ(dialog_->progbarFile()->value(), 100); // the finished task
 }
 
+TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
+{
+    // An empty batch keeps the dialog open until its final event has been delivered.
+    dialog_->SetItemCaptions({QStringLiteral("live.ts")});
+    dialog_->open();
+    struct TCase {
+        std::int64_t Total;
+        int Bar;
+        const char* Length;
+    };
+    const TCase cases[] = {{10000000, 50, "10 Second"}, {-1, 50, ""}, {0, 50, ""}, {4000000, 100, "4 Second"}};
+    for (const TCase& c : cases) {
+        vek::TProgressInfo info;
+        info.TaskIndex = 0;
+        info.CurrentDuration = 5000000;
+        info.TotalDuration = c.Total;
+        info.CurrentSize = 123456;
+        emit controller_->progress(info);
+        EXPECT_EQ(dialog_->progbarFile()->value(), c.Bar) << c.Total;
+        EXPECT_EQ(dialog_->lblLength()->text(), QLatin1String(c.Length)) << c.Total;
+        EXPECT_EQ(dialog_->lblTime()->text(), QStringLiteral("5 Second"));
+        EXPECT_EQ(dialog_->lblSize()->text(), QStringLiteral("123 kb"));
+        EXPECT_EQ(dialog_->lblOutput()->text(), QStringLiteral("live.ts"));
+    }
+    ASSERT_TRUE(WaitForClose());
+}
+
 TEST_F(ProgressDialogTest, TheFileLabelShortensLongCaptionsKeepingTheExtension)
 {
     using vek::TProgressDialog;
