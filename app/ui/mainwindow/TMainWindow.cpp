@@ -21,6 +21,7 @@
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
+#include "app/ui/mainwindow/TEditCommands.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
@@ -72,6 +73,7 @@ void TMainWindow::FormCreate()
     setWindowIcon(ProgramIcon());
     BuildLayout();
     ConnectCommands();
+    new TEditCommands(*this);
 }
 
 void TMainWindow::BuildLayout()
