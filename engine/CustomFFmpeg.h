@@ -417,6 +417,14 @@ private:
     // With BurnSubtitles: the subtitle stream drawn into the video, its decoder opened. A
     // subtitle that cannot be decoded is left out with a warning.
     void SetupSubtitleBurning();
+    // Subtitle burning (SubtitleBurning.cpp): a decoded picture of stream IstIndex waits for
+    // its subpictures (the frame's content is taken over); the packets read move the input's
+    // clock on; pictures read far enough behind are handed on (all of them with INT64_MAX).
+    void HoldPicture(int IstIndex, AVFrame* Frame);
+    void AdvanceBurnReadClock(int IstIndex, std::int64_t Time);
+    void ReleaseHeldPictures(std::int64_t Limit);
+    // A decoded picture to every output stream it feeds: pre-processing, then the video path.
+    void DeliverPicture(int IstIndex, AVFrame* Frame);
     void CopyMetadataMaps();
     void CopyChapters();
     void WriteHeaders();

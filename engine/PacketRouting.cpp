@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
 
@@ -112,6 +114,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
     }
     if (Packet && Packet->dts != AV_NOPTS_VALUE) {
         ist.Pts = ist.NextPts = ff::av_rescale_q(Packet->dts, tb, AV_TIME_BASE_Q);
+        AdvanceBurnReadClock(IstIndex, ist.Pts);
     }
 
     if (!Packet) {
@@ -123,6 +126,11 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                 ist.Pts = ist.NextPts;
                 AdvanceNextPts(ist, frame);
                 const bool output = StartTime == 0 || ist.Pts >= StartTime;
+                if (output && type == AVMEDIA_TYPE_VIDEO && Tables.BurnSourceIndex >= 0) {
+                    HoldPicture(IstIndex, frame);
+                    ist.Pts = ist.NextPts;
+                    continue;
+                }
                 if (output && type == AVMEDIA_TYPE_VIDEO) {
                     PreprocessVideoFrame(ist, frame);
                 }
@@ -138,6 +146,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                 ff::av_frame_unref(frame);
                 ist.Pts = ist.NextPts;
             }
+        }
+        if (type == AVMEDIA_TYPE_VIDEO) {
+            ReleaseHeldPictures(INT64_MAX); // the input is read to its end
         }
         DrainEncoders(IstIndex);
         return true;
@@ -209,6 +220,11 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
             return false;
         }
         AdvanceNextPts(ist, frame);
+        if (output && type == AVMEDIA_TYPE_VIDEO && Tables.BurnSourceIndex >= 0) {
+            HoldPicture(IstIndex, frame);
+            ist.Pts = ist.NextPts;
+            continue;
+        }
         if (output && type == AVMEDIA_TYPE_VIDEO) {
             PreprocessVideoFrame(ist, frame);
         }

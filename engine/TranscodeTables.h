@@ -3,6 +3,7 @@
 // the output paths, released at the end of the run.
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,17 @@ struct TTranscodeTables {
     std::vector<TOutputStream> OutputStreams;
     int SegmentSize = 0; // streams of the first output (join mode)
     int BurnSourceIndex = -1; // the input subtitle stream drawn into the video; -1: none
+    // While subtitles are drawn: decoded pictures wait until the input has been read far
+    // enough past them that their subpictures (muxed after the picture's data) are in.
+    struct THeldPicture {
+        TFramePtr Frame;
+        int IstIndex = 0;
+        std::int64_t Pts = 0;     // the stream's clock for this picture, µs
+        std::int64_t NextPts = 0;
+    };
+    std::deque<THeldPicture> HeldPictures;
+    std::vector<TFramePtr> SparePictures; // frames of released pictures, reused
+    std::int64_t BurnReadClock = INT64_MIN; // the latest time stamp read from the input, µs
     std::int64_t StartClock = 0;
     std::int64_t LastReportClock = 0;
     std::string ProgressLine; // the report line, reused

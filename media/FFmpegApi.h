@@ -168,6 +168,7 @@ extern "C" {
     X(av_audio_fifo_size) \
     X(av_frame_get_buffer) \
     X(av_frame_make_writable) \
+    X(av_frame_move_ref) \
     X(av_opt_set_bin) \
     X(av_sample_fmt_is_planar) \
     X(av_get_picture_type_char) \

@@ -157,6 +157,18 @@ TEST_P(DvdTitleSubtitle, FirstSubtitleIsATrackOrInThePicture)
         EXPECT_EQ(probe.CountOf("subtitle"), 0);
         // The box's inside is a checkerboard of dark and clear squares: about half changes.
         EXPECT_GT(changed, 0.35);
+        // It shows from its start to its end, a frame either way.
+        for (const double t : {box.Start - 0.08, box.Start + 0.08, box.End - 0.08, box.End + 0.08}) {
+            SCOPED_TRACE(t);
+            const TFixturePicture& a = PictureAt(shown, t);
+            const TFixturePicture& b = PictureAt(plain, a.Time);
+            const bool showing = t > box.Start && t < box.End;
+            if (showing) {
+                EXPECT_GT(ChangedShare(a, b, inside), 0.35);
+            } else {
+                EXPECT_LT(ChangedShare(a, b, inside), 0.05);
+            }
+        }
     }
 }
 
