@@ -70,7 +70,9 @@ void PrintRipHelp()
                 "  --chapters A-B    the chapter range, 1 <= A <= B\n"
                 "  --audio ID|LANG   the audio stream: its id as 'vekrip titles' lists it (192 or 0xC0), or\n"
                 "                    a language (fr, fra, French); the title's first when absent\n"
-                "  --subtitle ID     the subtitle stream burnt into the picture (0: none)\n"
+                "  --subtitle ID     the subtitle stream (0: none; the title's first when absent): a track\n"
+                "                    of its own in MKV, DVD/MPEG and TS files, drawn into the picture in\n"
+                "                    the other formats\n"
                 "  --trim START,LENGTH  a part of the title: times in seconds (90.5) or [h:]mm:ss[.fff]\n"
                 "                    (1:30.5); counted from the title's start, so not with --chapters\n"
                 "%s",

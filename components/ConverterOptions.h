@@ -79,6 +79,7 @@ struct TOutputOptions {
     std::string SubtitlePreset;              // "spre"
     bool DisableSubtitle = false;            // "sn"
     std::string SubtitleLanguage;            // "slang"
+    bool BurnSubtitle = false;               // "sburn": the input's subtitle drawn into the video
     bool InputSync = false;                  // "isync"
     bool CopyTS = false;                     // "copyts"
     std::int64_t StartTime = NoTimeValue;    // µs ("ss")

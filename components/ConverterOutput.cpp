@@ -191,6 +191,9 @@ void TCustomConverterComponent::ApplyOutputRecord(TFFmpeg& e, const TOutputOptio
         e.SetOption("sn", "1");
     }
     e.SetOption("slang", o.SubtitleLanguage);
+    if (o.BurnSubtitle) {
+        e.SetOption("sburn", "1");
+    }
     e.SetOption("isync", o.InputSync ? "1" : "0");
     if (o.CopyTS) {
         e.SetOption("copyts", "1");

@@ -1,8 +1,11 @@
 #include "components/DVDInputStream.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "components/LanguageCodes.h"
 #include "media/FFLogger.h"
 
 namespace vek {
@@ -71,6 +74,59 @@ std::vector<std::pair<std::string, std::string>> TDVDInputStream::ConversionOpti
         options.emplace_back("deinterlace", "1");
     }
     return options;
+}
+
+} // namespace vek
+
+namespace vek {
+
+namespace {
+
+// The format library's program-stream demuxer names MPEG audio by its start code (0x1C0 + n)
+// and the private-stream substreams (AC-3, DTS, LPCM, subpictures) by their substream id.
+int DemuxerStreamId(int dvdStreamId) { return dvdStreamId >= 0xC0 && dvdStreamId <= 0xDF ? dvdStreamId + 0x100 : dvdStreamId; }
+
+// The subtitle decoder's header: the picture size and the 16 colours, as VobSub index files
+// write them.
+std::string SubpictureHeader(const TDVDStreamInfo& info)
+{
+    std::string text;
+    char line[64];
+    if (info.Width > 0 && info.Height > 0) {
+        std::snprintf(line, sizeof line, "size: %dx%d\n", info.Width, info.Height);
+        text += line;
+    }
+    if (info.PaletteValid) {
+        text += "palette: ";
+        for (int i = 0; i < 16; ++i) {
+            std::snprintf(line, sizeof line, "%s%06x", i ? ", " : "", info.Palette[i] & 0xFFFFFFu);
+            text += line;
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+TCustomInputFacts TDVDInputStream::InputFacts() const
+{
+    TDVDStreamInfo info{};
+    if (!functions_.GetInfo || functions_.GetInfo(stream_, &info) == 0) {
+        return {};
+    }
+    TCustomInputFacts facts;
+    for (int c = 0; c < info.ChapterCount && c < DVD_MAX_CHAPTERS; ++c) {
+        facts.ChapterStarts.push_back(static_cast<std::int64_t>(info.ChapterStart[c]) * 1000);
+    }
+    facts.Duration = static_cast<std::int64_t>(info.Duration) * 1000;
+    if (info.AudioID != 0) {
+        facts.Streams.push_back({DemuxerStreamId(info.AudioID), ThreeLetterLanguage(std::string(info.AudioLangCode, strnlen(info.AudioLangCode, 4))), {}});
+    }
+    if (info.SubtitleID != 0) {
+        facts.Streams.push_back({info.SubtitleID, ThreeLetterLanguage(std::string(info.SubtitleLangCode, strnlen(info.SubtitleLangCode, 4))), SubpictureHeader(info)});
+    }
+    return facts;
 }
 
 } // namespace vek

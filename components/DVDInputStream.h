@@ -16,6 +16,7 @@ struct TDVDStreamFunctions {
     decltype(&::DVDStreamClose) Close = nullptr;
     decltype(&::DVDStreamGetParams) GetParams = nullptr;
     decltype(&::DVDGetLastError) LastError = nullptr; // optional
+    decltype(&::DVDStreamGetInfo) GetInfo = nullptr;  // optional
 };
 
 // One "opendvd:" input as the library file opener reads it. Holds the plug-in library, so
@@ -41,6 +42,9 @@ public:
     // bytes); a conversion of the title applies them as the engine's "ac" (when > 0) and
     // "deinterlace" options.
     std::vector<std::pair<std::string, std::string>> ConversionOptions() const override;
+    // The range's chapters, the languages of the delivered audio and subtitle (ISO 639-2)
+    // and the subpictures' colours and picture size as the subtitle decoder's header.
+    TCustomInputFacts InputFacts() const override;
 
 private:
     std::shared_ptr<TDynamicLibrary> library_;

@@ -130,6 +130,8 @@ bool LoadDVDPlugIn(const std::string& folder, const std::string& initArg)
         Bind(st, st.Streams.Close, "DVDStreamClose");
         Bind(st, st.Streams.GetParams, "DVDStreamGetParams");
         st.Streams.LastError = st.GetLastError;
+        // Newer than the rest: a plug-in without it delivers titles without their facts.
+        st.Streams.GetInfo = reinterpret_cast<decltype(st.Streams.GetInfo)>(st.Module->Symbol("DVDStreamGetInfo"));
         RegisterInput(st);
         st.Loaded = true;
     } catch (const std::exception& e) {

@@ -34,26 +34,41 @@ constexpr TLanguageCodes kLanguages[] = {
     {"zu", "zul", ""},
 };
 
-} // namespace
-
-std::string TwoLetterLanguage(const std::string& code)
+const TLanguageCodes* FindLanguage(const std::string& code)
 {
     std::string lower;
     for (const char c : code) {
         if (!std::isalpha(static_cast<unsigned char>(c))) {
-            return {};
+            return nullptr;
         }
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     if (lower.size() != 2 && lower.size() != 3) {
-        return {};
+        return nullptr;
     }
     for (const TLanguageCodes& language : kLanguages) {
         if (lower == language.Two || lower == language.Three || lower == language.Bibliographic) {
-            return language.Two;
+            return &language;
         }
     }
-    return {};
+    return nullptr;
+}
+
+} // namespace
+
+std::string TwoLetterLanguage(const std::string& code)
+{
+    const TLanguageCodes* language = FindLanguage(code);
+    return language ? language->Two : std::string();
+}
+
+std::string ThreeLetterLanguage(const std::string& code)
+{
+    const TLanguageCodes* language = FindLanguage(code);
+    if (!language) {
+        return {};
+    }
+    return *language->Bibliographic ? language->Bibliographic : language->Three;
 }
 
 } // namespace vek

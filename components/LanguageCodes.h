@@ -7,5 +7,8 @@ namespace vek {
 // The two-letter code (lower case) for a two- or three-letter code of the table, in any
 // case; empty when the table has none.
 std::string TwoLetterLanguage(const std::string& code);
+// The ISO 639-2 code a Matroska or MP4 track carries (the bibliographic form where the two
+// differ) for a code of the table; empty when the table has none.
+std::string ThreeLetterLanguage(const std::string& code);
 
 } // namespace vek

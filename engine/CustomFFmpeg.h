@@ -25,6 +25,7 @@
 #include "engine/FrameHooks.h"
 #include "engine/OptionValues.h"
 #include "engine/Previewer.h"
+#include "engine/SubtitleBurner.h"
 #include "engine/TranscodeTables.h"
 #include "media/BitmapConverter.h"
 #include "media/FFmpegApi.h"
@@ -148,6 +149,8 @@ public:
     // Opens the next input with the pending input options. False with LastError when the
     // file cannot be opened; a broken set-up raises FFmpegException.
     bool OpenInputFile(const std::string& FileName);
+    // Chapters, stream languages and codec headers that a custom input knows of its content.
+    void ApplyInputFacts(AVFormatContext* ic);
     // Creates the next output with its streams; the new OutputCount, or -1 with LastError.
     int OpenOutputFile(const std::string& FileName, bool JoinFiles);
     // One stream of the type in Container (registered, or about to be, as output FileIndex)
@@ -269,6 +272,8 @@ public:
     std::string SubtitleCodecName;
     std::string SubtitleLanguage;
     std::uint32_t SubtitleCodecTag = 0;
+    // "sburn": the input's subtitles are drawn into the encoded video instead of a track.
+    bool BurnSubtitles = false;
 
     // 4. Timing and muxing.
     float MuxPreload = 0.5f;
@@ -388,6 +393,8 @@ public:
     // The working tables of the current run and the codecs it opened (closed by Run when a
     // failure left them open).
     TTranscodeTables Tables;
+    // The subtitles waiting to be drawn (with BurnSubtitles).
+    TSubtitleBurner SubtitleBurner;
     std::vector<AVCodecContext*> OpenedEncoders;
     std::vector<AVCodecContext*> OpenedDecoders;
 
@@ -405,6 +412,11 @@ private:
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     void OpenEncoder(TOutputStream& Ost, int Position);
     void OpenDecoders();
+    // Opens the decoder of an input stream entry; false with the failure's text.
+    bool OpenDecoder(TInputStream& Ist, size_t Index, std::string& Failure);
+    // With BurnSubtitles: the subtitle stream drawn into the video, its decoder opened. A
+    // subtitle that cannot be decoded is left out with a warning.
+    void SetupSubtitleBurning();
     void CopyMetadataMaps();
     void CopyChapters();
     void WriteHeaders();

@@ -136,6 +136,7 @@ void TCustomFFmpeg::ResetOptions()
     SubtitleCodecName.clear();
     SubtitleLanguage.clear();
     SubtitleCodecTag = 0;
+    BurnSubtitles = false;
 
     // 4. Timing and muxing.
     MuxPreload = 0.5f;

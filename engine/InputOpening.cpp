@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
@@ -22,7 +23,68 @@ int Strictness(const TOptionContexts& contexts, AVMediaType type)
     return context ? context->strict_std_compliance : FF_COMPLIANCE_NORMAL;
 }
 
+// Chapters on the input's time line (they start at its first time stamp), numbered from 1.
+void AddInputChapters(AVFormatContext* ic, const TCustomInputFacts& facts)
+{
+    if (ic->nb_chapters != 0 || facts.ChapterStarts.empty()) {
+        return;
+    }
+    const std::int64_t origin = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+    std::int64_t end = facts.Duration > 0 ? facts.Duration : ic->duration;
+    if (end == AV_NOPTS_VALUE || end < facts.ChapterStarts.back()) {
+        end = facts.ChapterStarts.back();
+    }
+    for (size_t c = 0; c < facts.ChapterStarts.size(); ++c) {
+        auto* chapter = static_cast<AVChapter*>(ff::av_mallocz(sizeof(AVChapter)));
+        void* grown = chapter ? ff::av_realloc_array(ic->chapters, ic->nb_chapters + 1, sizeof(AVChapter*)) : nullptr;
+        if (!grown) {
+            ff::av_free(chapter);
+            return;
+        }
+        ic->chapters = static_cast<AVChapter**>(grown);
+        chapter->id = static_cast<std::int64_t>(c) + 1;
+        chapter->time_base = AV_TIME_BASE_Q;
+        chapter->start = origin + facts.ChapterStarts[c];
+        chapter->end = origin + (c + 1 < facts.ChapterStarts.size() ? facts.ChapterStarts[c + 1] : end);
+        ff::av_dict_set(&chapter->metadata, "title", FormatText("Chapter %d", static_cast<int>(c) + 1).c_str(), 0);
+        ic->chapters[ic->nb_chapters++] = chapter;
+    }
+}
+
 } // namespace
+
+// What a custom input (a DVD title) knows beyond its container: the chapters, the streams'
+// languages and the subtitle decoder's header with the disc's colours.
+void TCustomFFmpeg::ApplyInputFacts(AVFormatContext* ic)
+{
+    const TCustomInputFacts facts = LibraryInputFacts(ic);
+    AddInputChapters(ic, facts);
+    for (const TCustomInputFacts::TStreamFacts& wanted : facts.Streams) {
+        AVStream* found = nullptr;
+        for (unsigned i = 0; i < ic->nb_streams && !found; ++i) {
+            if (ic->streams[i]->id == wanted.Id) {
+                found = ic->streams[i];
+            }
+        }
+        if (!found) {
+            // A subtitle that first shows after the probed stretch has no stream yet.
+            FFLogger().LogFmt(this, llWarning, "Stream 0x%02X of the input was not found; it is left out", wanted.Id);
+            continue;
+        }
+        if (!wanted.Language.empty()) {
+            ff::av_dict_set(&found->metadata, "language", wanted.Language.c_str(), 0);
+        }
+        AVCodecParameters* par = found->codecpar;
+        if (!wanted.Extradata.empty() && par->extradata_size == 0) {
+            const size_t size = wanted.Extradata.size();
+            par->extradata = static_cast<std::uint8_t*>(ff::av_mallocz(size + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (par->extradata) {
+                std::memcpy(par->extradata, wanted.Extradata.data(), size);
+                par->extradata_size = static_cast<int>(size);
+            }
+        }
+    }
+}
 
 bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
 {
@@ -156,6 +218,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
         FFLogger().Log(this, llVerbose, LastError);
         return release();
     }
+
+    ApplyInputFacts(ic);
 
     std::int64_t target = StartTime;
     if (ic->start_time != AV_NOPTS_VALUE) {

@@ -198,6 +198,7 @@ const TOptionEntry kOptionTable[] = {
     {"newsubtitle", [](TCustomFFmpeg& e, const std::string&, const std::string&) {
         e.AddStreamToLastOutput(AVMEDIA_TYPE_SUBTITLE); }},
     {"slang", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.SubtitleLanguage = v; }},
+    {"sburn", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.BurnSubtitles = OptionBool(v); }},
     {"stag", [](TCustomFFmpeg& e, const std::string&, const std::string& v) {
         e.SetCodecTag(AVMEDIA_TYPE_SUBTITLE, v); }},
     {"vc", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.VideoChannel = OptionInt(v); }},

@@ -183,6 +183,11 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                 }
             }
         }
+        if (got && output && IstIndex == Tables.BurnSourceIndex) {
+            const std::int64_t at = Packet->pts != AV_NOPTS_VALUE ? ff::av_rescale_q(Packet->pts, tb, AV_TIME_BASE_Q)
+                                                                 : ist.Pts;
+            SubtitleBurner.Add(subtitle, at); // takes the rects over
+        }
         if (got) {
             ff::avsubtitle_free(&subtitle);
         }

@@ -385,41 +385,91 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
     Ost.St->time_base = enc->time_base;
 }
 
+bool TCustomFFmpeg::OpenDecoder(TInputStream& Ist, size_t Index, std::string& Failure)
+{
+    const AVCodecParameters* par = Ist.St->codecpar;
+    const AVCodec* codec = Index < InputDecoders.size() ? InputDecoders[Index] : nullptr;
+    if (!codec) {
+        codec = ff::avcodec_find_decoder(par->codec_id);
+    }
+    const std::string typeName = MediaTypeName(par->codec_type);
+    if (!codec) {
+        Failure = FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
+                             static_cast<int>(par->codec_id), Ist.FileIndex, Ist.StreamIndex, typeName.c_str());
+        return false;
+    }
+    Ist.DecoderCodec = codec;
+    Ist.Decoder.reset(ff::avcodec_alloc_context3(codec));
+    int result = Ist.Decoder ? ff::avcodec_parameters_to_context(Ist.Decoder.get(), par) : AVERROR(ENOMEM);
+    if (result >= 0) {
+        Ist.Decoder->pkt_timebase = Ist.St->time_base;
+        Ist.Decoder->thread_count = ThreadCount;
+        ApplyGenericOptions(OptionContexts, Ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
+                            AV_OPT_FLAG_DECODING_PARAM);
+        std::lock_guard lock(CodecLock());
+        result = ff::avcodec_open2(Ist.Decoder.get(), codec, nullptr);
+    }
+    if (result < 0) {
+        Failure = FormatText("Error while opening decoder for input stream #%d.%d (%s)", Ist.FileIndex,
+                             Ist.StreamIndex, typeName.c_str());
+        return false;
+    }
+    Ist.DecoderOpened = true;
+    OpenedDecoders.push_back(Ist.Decoder.get());
+    return true;
+}
+
 void TCustomFFmpeg::OpenDecoders()
 {
     for (size_t k = 0; k < Tables.InputStreams.size(); ++k) {
         TInputStream& ist = Tables.InputStreams[k];
-        if (!ist.DecodingNeeded) {
+        std::string failure;
+        if (ist.DecodingNeeded && !OpenDecoder(ist, k, failure)) {
+            FailSetUp(failure);
+        }
+    }
+}
+
+void TCustomFFmpeg::SetupSubtitleBurning()
+{
+    Tables.BurnSourceIndex = -1;
+    SubtitleBurner.Clear();
+    if (!BurnSubtitles) {
+        return;
+    }
+    // The first subtitle stream of the input the first encoded video comes from.
+    const TOutputStream* video = nullptr;
+    for (const TOutputStream& ost : Tables.OutputStreams) {
+        if (!video && ost.EncodingNeeded && ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+            video = &ost;
+        }
+    }
+    if (!video) {
+        return;
+    }
+    const int file = Tables.InputStreams[static_cast<size_t>(video->SourceIndex)].FileIndex;
+    for (size_t k = 0; k < Tables.InputStreams.size(); ++k) {
+        TInputStream& ist = Tables.InputStreams[k];
+        if (ist.FileIndex != file || ist.St->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE ||
+            ist.St->discard == AVDISCARD_ALL) {
             continue;
         }
-        const AVCodecParameters* par = ist.St->codecpar;
-        const AVCodec* codec = k < InputDecoders.size() ? InputDecoders[k] : nullptr;
-        if (!codec) {
-            codec = ff::avcodec_find_decoder(par->codec_id);
+        if (ist.DecoderOpened) {
+            Tables.BurnSourceIndex = static_cast<int>(k);
+            return;
         }
-        const std::string typeName = MediaTypeName(par->codec_type);
-        if (!codec) {
-            FailSetUp(FormatText("Decoder (codec id %d) not found for input stream #%d.%d (%s)",
-                                 static_cast<int>(par->codec_id), ist.FileIndex, ist.StreamIndex, typeName.c_str()));
+        std::string failure;
+        if (!OpenDecoder(ist, k, failure)) {
+            FFLogger().LogFmt(this, llWarning, "%s; the subtitle is left out", failure.c_str());
+            ist.Decoder.reset();
+            return;
         }
-        ist.DecoderCodec = codec;
-        ist.Decoder.reset(ff::avcodec_alloc_context3(codec));
-        int result = ist.Decoder ? ff::avcodec_parameters_to_context(ist.Decoder.get(), par) : AVERROR(ENOMEM);
-        if (result >= 0) {
-            ist.Decoder->pkt_timebase = ist.St->time_base;
-            ist.Decoder->thread_count = ThreadCount;
-            ApplyGenericOptions(OptionContexts, ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
-                                AV_OPT_FLAG_DECODING_PARAM);
-            std::lock_guard lock(CodecLock());
-            result = ff::avcodec_open2(ist.Decoder.get(), codec, nullptr);
-        }
-        if (result < 0) {
-            FailSetUp(FormatText("Error while opening decoder for input stream #%d.%d (%s)", ist.FileIndex,
-                                 ist.StreamIndex, typeName.c_str()));
-        }
-        ist.DecoderOpened = true;
-        OpenedDecoders.push_back(ist.Decoder.get());
+        ist.Discard = false;
+        ist.DecodingNeeded = true;
+        Tables.BurnSourceIndex = static_cast<int>(k);
+        return;
     }
+    FFLogger().Log(this, llWarning, "The input has no subtitle stream to draw into the picture");
 }
 
 void TCustomFFmpeg::CopyMetadataMaps()
@@ -651,6 +701,7 @@ void TCustomFFmpeg::SetupTranscode()
         }
     }
     OpenDecoders();
+    SetupSubtitleBurning();
 
     for (TInputStream& ist : Tables.InputStreams) {
         const AVRational rate = ist.St->avg_frame_rate;
@@ -705,6 +756,7 @@ void TCustomFFmpeg::ReleaseTables()
         }
     }
     Tables = TTranscodeTables{};
+    SubtitleBurner.Clear();
 }
 
 } // namespace vek

@@ -161,6 +161,7 @@ struct TTranscodeTables {
     std::vector<TInputStream> InputStreams;
     std::vector<TOutputStream> OutputStreams;
     int SegmentSize = 0; // streams of the first output (join mode)
+    int BurnSourceIndex = -1; // the input subtitle stream drawn into the video; -1: none
     std::int64_t StartClock = 0;
     std::int64_t LastReportClock = 0;
     std::string ProgressLine; // the report line, reused

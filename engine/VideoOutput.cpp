@@ -11,6 +11,15 @@ namespace vek {
 void TCustomFFmpeg::PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame)
 {
     ++HookFrameNumber;
+    if (Tables.BurnSourceIndex >= 0) {
+        const std::int64_t pts = Frame->best_effort_timestamp != AV_NOPTS_VALUE
+                                     ? ff::av_rescale_q(Frame->best_effort_timestamp, Ist.St->time_base, AV_TIME_BASE_Q)
+                                     : Ist.Pts;
+        // The decoder may still refer to the picture: the subtitle goes into a copy.
+        if (SubtitleBurner.Showing(pts) && ff::av_frame_make_writable(Frame) >= 0) {
+            SubtitleBurner.Draw(Frame, pts);
+        }
+    }
     if (!OnCustomHook && !FrameHooksActive) {
         return;
     }

@@ -309,6 +309,17 @@ std::vector<std::pair<std::string, std::string>> LibraryInputConversionOptions(c
                                           : found->second->Stream->ConversionOptions();
 }
 
+TCustomInputFacts LibraryInputFacts(const AVFormatContext* ctx)
+{
+    if (!ctx || !(ctx->flags & AVFMT_FLAG_CUSTOM_IO) || !ctx->pb) {
+        return {};
+    }
+    TRegistry& registry = Registry();
+    std::lock_guard lock(registry.Mutex);
+    const auto found = registry.OpenIO.find(ctx->pb);
+    return found == registry.OpenIO.end() ? TCustomInputFacts{} : found->second->Stream->InputFacts();
+}
+
 int OpenLibraryOutput(AVIOContext** pb, const std::string& libraryName, int flags)
 {
     if (!pb) {

@@ -14,6 +14,19 @@
 
 namespace vek {
 
+// What a custom input knows about its content that its container does not carry.
+struct TCustomInputFacts {
+    // Chapter starts in µs from the input's first time stamp, in order; the first is 0.
+    std::vector<std::int64_t> ChapterStarts;
+    std::int64_t Duration = 0; // µs; 0: unknown
+    struct TStreamFacts {
+        int Id = 0;               // the demuxer's stream id (AVStream::id)
+        std::string Language;     // ISO 639-2; empty: none
+        std::string Extradata;    // the codec's private data when the container has none
+    };
+    std::vector<TStreamFacts> Streams;
+};
+
 // A byte stream behind a custom input: what a custom AVIOContext reads from.
 class TCustomStream {
 public:
@@ -27,6 +40,8 @@ public:
     // Engine options (name, value) the input asks for when it is converted (the DVD input's
     // channel count and deinterlacing); none by default.
     virtual std::vector<std::pair<std::string, std::string>> ConversionOptions() const { return {}; }
+    // Chapters, languages and codec data of the content (the DVD title's); none by default.
+    virtual TCustomInputFacts InputFacts() const { return {}; }
 };
 
 // Opens the stream for a library name that starts with a registered prefix.
@@ -51,6 +66,8 @@ void CloseLibraryInput(AVFormatContext** ctx);
 // The ConversionOptions of the custom stream behind an input opened by OpenLibraryInput;
 // empty for inputs the libraries opened themselves.
 std::vector<std::pair<std::string, std::string>> LibraryInputConversionOptions(const AVFormatContext* ctx);
+// The InputFacts of that stream; empty for other inputs.
+TCustomInputFacts LibraryInputFacts(const AVFormatContext* ctx);
 
 // avio_open through the helper (for outputs; registered prefixes too, the factory gets the
 // flags). Close only with CloseLibraryOutput, which flushes custom I/O first.

@@ -512,6 +512,26 @@ std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, const TShape&
     return filter;
 }
 
+// The title's chosen subtitle: a track of the disc's own subpictures in the containers that
+// carry them, drawn into the picture in the others; "Default" (id 0) asks for none.
+void ApplyTitleSubtitle(const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& out)
+{
+    if (row.SubtitleID == 0) {
+        out.DisableSubtitle = true;
+        return;
+    }
+    static const char* const tracks[] = {"matroska", "mpeg", "vob", "pal-dvd", "ntsc-dvd"};
+    if (std::any_of(std::begin(tracks), std::end(tracks), [&](const char* name) { return SameText(profile.Format, name); })) {
+        out.SubtitleCodec = "copy";
+    } else if (SameText(profile.Format, "mpegts")) {
+        // Transport streams name bitmap subtitles only as DVB subtitles.
+        out.SubtitleCodec = "dvbsub";
+    } else {
+        out.DisableSubtitle = true;
+        out.BurnSubtitle = true;
+    }
+}
+
 void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& profile, TOutputOptions& out,
     const TSourceVideo* source, int sw, int sh, const TDisplayAspect& aspect, TInputOptions& in,
     TFrameSizeQuestion& question)
@@ -546,6 +566,9 @@ void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& pr
     const std::string filter = ApplyZoom(kind, row, shape, sw, sh, size, out);
     out.VideoFilters = out.VideoFilters.empty() ? filter : out.VideoFilters + "," + filter;
     ApplyVideoProfileAudio(profile, out);
+    if (kind == TSourceKind::Title) {
+        ApplyTitleSubtitle(row, profile, out);
+    }
 }
 
 } // namespace

@@ -38,6 +38,7 @@ std::string Describe(const TOutputOptions& o, const TInputOptions& i)
       << "\nVideoFilters=" << o.VideoFilters << "\nVideoLanguage=" << o.VideoLanguage
       << "\nSubtitleCodec=" << o.SubtitleCodec << "\nSubtitlePreset=" << o.SubtitlePreset
       << "\nDisableSubtitle=" << o.DisableSubtitle << "\nSubtitleLanguage=" << o.SubtitleLanguage
+      << "\nBurnSubtitle=" << o.BurnSubtitle
       << "\nInputSync=" << o.InputSync << "\nCopyTS=" << o.CopyTS << "\nStartTime=" << o.StartTime
       << "\nRecordingTime=" << o.RecordingTime << "\nTimeStamp=" << o.Metadata.TimeStamp
       << "\nYear=" << o.Metadata.Year << "\nTitle=" << o.Metadata.Title << "\nTarget=" << o.Target
@@ -765,6 +766,9 @@ TEST_P(BuildOptions, FillsTheRecords)
     TOutputOptions expectedOut;
     TInputOptions expectedIn;
     c.Expect(expectedOut, expectedIn);
+    if (c.Kind == Title) {
+        expectedOut.DisableSubtitle = true; // the rows choose "Default": no subtitle
+    }
 
     TOutputOptions out;
     TInputOptions in;
@@ -846,6 +850,63 @@ std::vector<TShapeCase> ShapeCases()
         {"PanWideTitle", Title, 720, 576, 3, "320x240", "pan", 0, "320x240", "320:240", "", 158},
     };
 }
+
+// The title's chosen subtitle by container: a track of the disc's bitmaps where the container
+// carries them (DVB subtitles in transport streams), drawn into the picture elsewhere, none
+// for "Default".
+struct TTitleSubtitleCase {
+    const char* Format;
+    int SubtitleID;
+    const char* Codec;
+    bool Disable;
+    bool Burn;
+};
+
+class BuildOptionsTitleSubtitle : public testing::TestWithParam<TTitleSubtitleCase> {};
+
+TEST_P(BuildOptionsTitleSubtitle, TrackDrawnOrNone)
+{
+    const TTitleSubtitleCase& c = GetParam();
+    TProfileParams profile = VideoProfile();
+    profile.Format = c.Format;
+    TlvFilesRecord row;
+    row.ZoomMode = "lbox";
+    row.SubtitleID = c.SubtitleID;
+    TDVDTitleInfo title{};
+    title.Width = 720;
+    title.Height = 576;
+    TOutputOptions out;
+    TInputOptions in;
+    TFixedFrameSizeAnswer question(true);
+    BuildOptionsForTitle(row, profile, out, title, in, question);
+    EXPECT_EQ(out.SubtitleCodec, c.Codec);
+    EXPECT_EQ(out.DisableSubtitle, c.Disable);
+    EXPECT_EQ(out.BurnSubtitle, c.Burn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BuildOptionsTitleSubtitle,
+    testing::Values(TTitleSubtitleCase{"matroska", 0x20, "copy", false, false},
+                    TTitleSubtitleCase{"MATROSKA", 0x21, "copy", false, false},
+                    TTitleSubtitleCase{"pal-dvd", 0x20, "copy", false, false},
+                    TTitleSubtitleCase{"ntsc-dvd", 0x20, "copy", false, false},
+                    TTitleSubtitleCase{"vob", 0x20, "copy", false, false},
+                    TTitleSubtitleCase{"mpeg", 0x20, "copy", false, false},
+                    TTitleSubtitleCase{"mpegts", 0x20, "dvbsub", false, false},
+                    TTitleSubtitleCase{"avi", 0x20, "", true, true},
+                    TTitleSubtitleCase{"mp4", 0x20, "", true, true},
+                    TTitleSubtitleCase{"ipod", 0x20, "", true, true},
+                    TTitleSubtitleCase{"mov", 0x20, "", true, true},
+                    TTitleSubtitleCase{"flv", 0x20, "", true, true},
+                    TTitleSubtitleCase{"asf", 0x20, "", true, true},
+                    TTitleSubtitleCase{"3gp", 0x20, "", true, true},
+                    TTitleSubtitleCase{"pal-vcd", 0x20, "", true, true},
+                    TTitleSubtitleCase{"matroska", 0, "", true, false},
+                    TTitleSubtitleCase{"avi", 0, "", true, false}),
+    [](const testing::TestParamInfo<TTitleSubtitleCase>& info) {
+        std::string name = info.param.Format;
+        std::erase(name, '-');
+        return name + "_" + std::to_string(info.param.SubtitleID) + "_" + std::to_string(info.index);
+    });
 
 class BuildOptionsShape : public testing::TestWithParam<TShapeCase> {};
 

@@ -177,4 +177,38 @@ TEST_F(CliRipTest, TheChosenAudioTrackIsTheOneRipped)
     }
 }
 
+// The MKV profile keeps what the disc names: the subtitle as a track with its language (none
+// for 0), the chosen audio's language and the range's chapters from 1.
+TEST_F(CliRipTest, MatroskaKeepsSubtitleLanguagesAndChapters)
+{
+    const struct {
+        const char* Args;
+        int Subtitles;
+        const char* AudioLanguage;
+        int Chapters;
+    } cases[] = {{"", 1, "eng", 3},
+                 {" --subtitle 0 --audio 193", 0, "ger", 3},
+                 {" --subtitle 32 --chapters 1-2", 1, "eng", 2},
+                 // The subpicture starts in chapter 1: a range without it has no subtitle, and
+                 // still rips.
+                 {" --subtitle 32 --chapters 2-3", 0, "eng", 2}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args);
+        const TCliRun rip = RunVekrip("rip " + Common() + " --profile 2500 --titles 1" + c.Args);
+        ASSERT_EQ(rip.ExitCode, 0) << rip.Output;
+        const std::string name = run == 0 ? "DVD Title 1_(new).mkv" : "DVD Title 1_(new_" + std::to_string(run) + ").mkv";
+        ++run;
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(dir_ / "out" / name);
+        ASSERT_EQ(probe.CountOf("subtitle"), c.Subtitles);
+        if (c.Subtitles > 0) {
+            EXPECT_EQ(probe.First("subtitle")->Language, "fre");
+        }
+        ASSERT_EQ(probe.CountOf("audio"), 1);
+        EXPECT_EQ(probe.First("audio")->Language, c.AudioLanguage);
+        ASSERT_EQ(static_cast<int>(probe.Chapters.size()), c.Chapters);
+        EXPECT_EQ(probe.Chapters.back().Title, "Chapter " + std::to_string(c.Chapters));
+    }
+}
+
 } // namespace
