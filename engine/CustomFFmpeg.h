@@ -142,6 +142,11 @@ public:
     // else (and for what the translation leaves) a generic option. Context names the
     // preset or option in the verbose log lines of skipped items.
     bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
+    // Before a libx264 preset's own lines: the 2010 defaults of what such a preset may leave
+    // unnamed (Libx264ImplicitDefaults), each where no earlier option has set it.
+    void ApplyLibx264ImplicitDefaults(const std::string& Context);
+    // An earlier option set the generic codec option Name on the type's option context.
+    bool GenericCodecOptionTaken(AVMediaType Type, const std::string& Name) const;
 
     // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
 
