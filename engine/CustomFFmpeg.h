@@ -72,6 +72,9 @@ public:
     // option of the option contexts, or an old libx264 name the translation knows. Other
     // names are dropped by SetOption; a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
+    // A container option of the 2010 libraries that only some muxers now take as their own
+    // ("muxrate" of the MPEG muxers): kept for the output's muxer, which takes or ignores it.
+    static bool IsMuxerOption(const std::string& Name);
     // The option table's names in dispatch order.
     static std::vector<std::string> OptionTableNames();
 
