@@ -370,11 +370,11 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
         // A level the picture exceeds (a device preset's level on an HD frame) would make a
         // stream that decoders of that level may refuse: the lowest level that holds it.
         const AVRational rate = enc->framerate.num > 0 ? enc->framerate : av_inv_q(enc->time_base);
-        const int level = FittingH264Level(enc->level, enc->width, enc->height, rate.den > 0 ? av_q2d(rate) : 0);
+        const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        const int level = FittingH264Level(enc->level, enc->width, enc->height, fps);
         if (level != enc->level) {
-            FFLogger().LogFmt(this, llInfo, "H.264 level %d.%d does not hold %dx%d at %.3f fps: level %d.%d", enc->level / 10,
-                              enc->level % 10, enc->width, enc->height, rate.den > 0 ? av_q2d(rate) : 0.0,
-                              level / 10, level % 10);
+            FFLogger().LogFmt(this, llInfo, "H.264 level %d.%d does not hold %dx%d at %.3f fps: level %d.%d",
+                              enc->level / 10, enc->level % 10, enc->width, enc->height, fps, level / 10, level % 10);
             enc->level = level;
         }
     }
