@@ -73,6 +73,9 @@ public:
     // option of the option contexts, or an old libx264 name the translation knows. Other
     // names are dropped by SetOption; a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
+    // A container option of the 2010 libraries that only some muxers now take as their own
+    // ("muxrate" of the MPEG muxers): kept for the output's muxer, which takes or ignores it.
+    static bool IsMuxerOption(const std::string& Name);
     // The option table's names in dispatch order.
     static std::vector<std::string> OptionTableNames();
 
@@ -143,6 +146,11 @@ public:
     // else (and for what the translation leaves) a generic option. Context names the
     // preset or option in the verbose log lines of skipped items.
     bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
+    // Before a libx264 preset's own lines: the 2010 defaults of what such a preset may leave
+    // unnamed (Libx264ImplicitDefaults), each where no earlier option has set it.
+    void ApplyLibx264ImplicitDefaults(const std::string& Context);
+    // An earlier option set the generic codec option Name on the type's option context.
+    bool GenericCodecOptionTaken(AVMediaType Type, const std::string& Name) const;
 
     // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
 
