@@ -365,6 +365,7 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
                           enc->gop_size);
         enc->keyint_min = enc->gop_size;
     }
+    ApplyCodecThreads(enc, codec);
     TDictionary options;
     OutputCodecOptions[static_cast<size_t>(Ost.FileIndex)][static_cast<size_t>(Ost.Index)].AddTo(&options.Items);
     int result;
@@ -407,7 +408,7 @@ void TCustomFFmpeg::OpenDecoders()
         int result = ist.Decoder ? ff::avcodec_parameters_to_context(ist.Decoder.get(), par) : AVERROR(ENOMEM);
         if (result >= 0) {
             ist.Decoder->pkt_timebase = ist.St->time_base;
-            ist.Decoder->thread_count = ThreadCount;
+            ApplyCodecThreads(ist.Decoder.get(), codec);
             ApplyGenericOptions(OptionContexts, ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
                                 AV_OPT_FLAG_DECODING_PARAM);
             std::lock_guard lock(CodecLock());
