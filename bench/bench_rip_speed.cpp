@@ -38,18 +38,21 @@ struct TJob {
     std::string Name;
     std::vector<std::string> Args; // Args[0] the program; "{out}" stands for a fresh output name
     std::vector<double> Seconds;
+    std::vector<double> CpuSeconds; // user + system time of the child and its threads
     long PeakKb = 0;
     int Failures = 0;
 };
 
-// Runs the command, waits for it; false when it failed. Wall time and peak memory out.
-bool RunChild(const std::vector<std::string>& args, double& seconds, long& peakKb)
+// Runs the command, waits for it; false when it failed. Wall time, processor time and peak
+// memory out.
+bool RunChild(const std::vector<std::string>& args, double& seconds, double& cpuSeconds, long& peakKb)
 {
     std::vector<char*> argv;
     for (const std::string& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    std::fflush(stdout); // or the child's freopen writes it out once more
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
@@ -70,6 +73,8 @@ bool RunChild(const std::vector<std::string>& args, double& seconds, long& peakK
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peakKb = usage.ru_maxrss;
+    cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -81,6 +86,20 @@ double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The machine's load (the figures mean little on a busy machine, and a multi-threaded job
+// gets more of a busy machine than a single-threaded one).
+std::string LoadAverage()
+{
+    char text[128] = "unknown\n";
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, file)) {
+            std::snprintf(text, sizeof text, "unknown\n");
+        }
+        std::fclose(file);
+    }
+    return text;
 }
 
 std::string ProgramFolder()
@@ -152,38 +171,41 @@ int main(int argc, char** argv)
         return args;
     };
     std::vector<TJob> jobs = {
-        {"yardstick mpeg4 THREADS=1", {yardstick, vob, out, "mpeg4", "320", "240", "768", "1"}, {}, 0, 0},
-        {"vekrip rip iPod MPEG-4", with(rip, {"--profile", "0"}), {}, 0, 0},
-        {"vekrip rip iPod MPEG-4 --threads 1", with(rip, {"--profile", "0", "--threads", "1"}), {}, 0, 0},
-        {"yardstick libx264 THREADS=1", {yardstick, vob, out, "libx264", "320", "240", "768", "1"}, {}, 0, 0},
-        {"yardstick libx264 THREADS=0", {yardstick, vob, out, "libx264", "320", "240", "768", "0"}, {}, 0, 0},
-        {"vekrip rip iPod H.264", with(rip, {"--profile", "1"}), {}, 0, 0},
-        {"vekrip rip iPod H.264 --threads 1", with(rip, {"--profile", "1", "--threads", "1"}), {}, 0, 0},
+        {"yardstick mpeg4 THREADS=1", {yardstick, vob, out, "mpeg4", "320", "240", "768", "1"}, {}, {}, 0, 0},
+        {"vekrip rip iPod MPEG-4", with(rip, {"--profile", "0"}), {}, {}, 0, 0},
+        {"vekrip rip iPod MPEG-4 --threads 1", with(rip, {"--profile", "0", "--threads", "1"}), {}, {}, 0, 0},
+        {"yardstick libx264 THREADS=1", {yardstick, vob, out, "libx264", "320", "240", "768", "1"}, {}, {}, 0, 0},
+        {"yardstick libx264 THREADS=0", {yardstick, vob, out, "libx264", "320", "240", "768", "0"}, {}, {}, 0, 0},
+        {"vekrip rip iPod H.264", with(rip, {"--profile", "1"}), {}, {}, 0, 0},
+        {"vekrip rip iPod H.264 --threads 1", with(rip, {"--profile", "1", "--threads", "1"}), {}, {}, 0, 0},
     };
     const unsigned cores = std::thread::hardware_concurrency();
-    std::printf("cores: %u, rounds: %d\n", cores, rounds);
+    std::printf("cores: %u, rounds: %d, load average: %s", cores, rounds, LoadAverage().c_str());
     for (int round = 1; round <= rounds; ++round) {
         for (TJob& job : jobs) {
             fs::remove(out); // vekrip never writes over a file
             double wall = 0;
+            double cpu = 0;
             long peak = 0;
-            if (!RunChild(job.Args, wall, peak)) {
+            if (!RunChild(job.Args, wall, cpu, peak)) {
                 ++job.Failures;
                 continue;
             }
             job.Seconds.push_back(wall);
+            job.CpuSeconds.push_back(cpu);
             job.PeakKb = std::max(job.PeakKb, peak);
         }
         std::printf("round %d of %d done\n", round, rounds);
         std::fflush(stdout);
     }
 
-    std::printf("\n%-38s %9s %9s %9s %9s\n", "job", "median s", "min s", "max s", "peak MB");
+    std::printf("\nload average at the end: %s", LoadAverage().c_str());
+    std::printf("\n%-38s %9s %9s %9s %9s %9s\n", "job", "median s", "min s", "max s", "cpu s", "peak MB");
     for (const TJob& job : jobs) {
         const auto [lo, hi] = std::minmax_element(job.Seconds.begin(), job.Seconds.end());
-        std::printf("%-38s %9.3f %9.3f %9.3f %9.1f%s\n", job.Name.c_str(), Median(job.Seconds),
-                    job.Seconds.empty() ? 0 : *lo, job.Seconds.empty() ? 0 : *hi, job.PeakKb / 1024.0,
-                    job.Failures ? "  (some runs failed)" : "");
+        std::printf("%-38s %9.3f %9.3f %9.3f %9.3f %9.1f%s\n", job.Name.c_str(), Median(job.Seconds),
+                    job.Seconds.empty() ? 0 : *lo, job.Seconds.empty() ? 0 : *hi, Median(job.CpuSeconds),
+                    job.PeakKb / 1024.0, job.Failures ? "  (some runs failed)" : "");
     }
     auto median = [&](size_t k) { return Median(jobs[k].Seconds); };
     std::printf("\nMPEG-4 rip / yardstick THREADS=1: %.3f (goal <= 0.80)\n", median(1) / median(0));
