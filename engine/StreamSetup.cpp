@@ -378,6 +378,7 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
             enc->level = level;
         }
     }
+    ApplyCodecThreads(enc, codec);
     TDictionary options;
     OutputCodecOptions[static_cast<size_t>(Ost.FileIndex)][static_cast<size_t>(Ost.Index)].AddTo(&options.Items);
     int result;
@@ -416,7 +417,7 @@ bool TCustomFFmpeg::OpenDecoder(TInputStream& Ist, size_t Index, std::string& Fa
     int result = Ist.Decoder ? ff::avcodec_parameters_to_context(Ist.Decoder.get(), par) : AVERROR(ENOMEM);
     if (result >= 0) {
         Ist.Decoder->pkt_timebase = Ist.St->time_base;
-        Ist.Decoder->thread_count = ThreadCount;
+        ApplyCodecThreads(Ist.Decoder.get(), codec);
         ApplyGenericOptions(OptionContexts, Ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
                             AV_OPT_FLAG_DECODING_PARAM);
         std::lock_guard lock(CodecLock());
