@@ -19,7 +19,10 @@ class QSplitter;
 namespace vek {
 
 class TAboutDialog;
+class TBatchControl;
 class TConverterController;
+class TDriveListing;
+class TListSources;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -37,6 +40,8 @@ struct TMainWindowSetup {
     std::string MountsFile = "/proc/mounts";
     // Files named on the command line.
     QStringList Files;
+    // The optical drives the Add DVD menu offers (null: the machine's); kept by the caller.
+    TDriveListing* Drives = nullptr;
 };
 
 class TMainWindow : public QMainWindow {
@@ -63,6 +68,19 @@ public:
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
     TPlayerController& VADareva() const { return *player_; }
+    TListSources& Sources() const { return *sources_; }
+    TBatchControl& Batch() const { return *batch_; }
+
+    // The batch's tasks are set: show the progress dialog, which starts them
+    // (StartTask(1)) when it opens. Must return while they run.
+    void ShowProgressDialog();
+    // Every task has ended.
+    void CloseProgressDialog();
+    // After the last task of a batch ran to its end: open the output folder and shut the
+    // computer down when the progress dialog asked for it.
+    void EndOfBatchActions();
+    // The preview stops before a conversion starts.
+    void StopPreview();
 
     // The window state that its parts share.
     bool PlayAfterAdd = false;
@@ -78,6 +96,8 @@ public:
 
 public slots:
     void btnClearClick();
+    // Start for the checked rows: the DVD titles or the files the list holds.
+    void btnStartClick();
     void btnRemoveClick();
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
@@ -101,6 +121,8 @@ private:
     void FormCloseQuery();
     void BuildLayout();
     void ConnectCommands();
+    void ConnectSources();
+    void lvFilesClick();
 
     TMainWindowSetup setup_;
     bool shown_ = false;
@@ -121,6 +143,9 @@ private:
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
+    std::unique_ptr<TDriveListing> systemDrives_;
+    TListSources* sources_ = nullptr;
+    TBatchControl* batch_ = nullptr;
 };
 
 } // namespace vek
