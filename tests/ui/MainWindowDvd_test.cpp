@@ -318,13 +318,19 @@ TEST_F(MainWindowBadDiscTest, AnEncryptedDiscSaysLibdvdcssIsNeeded)
     ASSERT_EQ(w.lvFiles().RowCount(), 3); // the title tables are not encrypted
     w.lvFiles().Row(1)->SetChecked(false);
     w.lvFiles().Row(2)->SetChecked(false);
-    TOnNextModal close([](QWidget* modal) { modal->close(); });
-    close.Repeat();
+    // The start says that nothing could be converted.
+    QString said;
+    TOnNextModal close([&](QWidget* modal) {
+        said = Read(modal).Text;
+        modal->close();
+    });
     w.btnStartClick();
     ASSERT_TRUE(rig.WaitBatch());
     const QString why = w.lvFiles().Row(0)->FailMessage();
     EXPECT_TRUE(why.contains(QStringLiteral("is encrypted and libdvdcss is not installed"))) << why.toStdString();
     EXPECT_EQ(w.lvFiles().Row(0)->toolTip(0), why);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return close.Seen() > 0; }, 10000));
+    EXPECT_TRUE(said.contains(why)) << said.toStdString();
     EXPECT_FALSE(fs::exists(rig.Out() / "DVD Title 1_(new).mp4"));
 }
 

@@ -134,8 +134,6 @@ TEST_F(MainWindowFilesTest, ThreeFilesOneBrokenTheOtherTwoConvert)
 
     // b breaks after it was added.
     WriteBytes(b, std::string(static_cast<size_t>(fs::file_size(b)), '\0'));
-    TOnNextModal close([](QWidget* modal) { modal->close(); });
-    close.Repeat();
     std::vector<std::pair<int, QString>> progress;
     QObject::connect(&w.CCAVC(), &vek::TConverterController::progress, &w, [&](const vek::TProgressInfo& info) {
         const int row = w.TaskMap.at(static_cast<size_t>(info.TaskIndex));

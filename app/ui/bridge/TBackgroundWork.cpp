@@ -34,6 +34,9 @@ bool TBackgroundWork::RunJob(std::function<void()> work, std::function<void()> d
         return false;
     }
     JoinFinished();
+    // The process-wide dispatcher takes its main thread from its first user: that must be
+    // this thread, not the job's.
+    MainThreadDispatcher();
     busy_ = true;
     workDone_ = false;
     thread_ = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {

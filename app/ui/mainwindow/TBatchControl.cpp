@@ -158,7 +158,9 @@ void TBatchControl::Prepared(TPrepared& prepared)
         }
     }
     // Rows that got no task say why ("caption: why").
+    std::vector<std::string> errors;
     for (const std::string& error : prepared.Result.Errors) {
+        std::string shown = error;
         for (size_t i = 0; i < rows_.size() && i < listRows_.size(); ++i) {
             const std::string prefix = rows_[i].Caption + ": ";
             if (!rows_[i].Caption.empty() && error.rfind(prefix, 0) == 0 && listRows_[i] >= 0) {
@@ -167,8 +169,10 @@ void TBatchControl::Prepared(TPrepared& prepared)
                     why = DvdTaskErrorText(why);
                 }
                 list.Row(listRows_[i])->SetFailMessage(QString::fromStdString(why));
+                shown = prefix + why;
             }
         }
+        errors.push_back(shown);
     }
     window_.TaskMap.clear();
     for (int t = 0; t < static_cast<int>(taskMap_.size()); ++t) {
@@ -187,10 +191,10 @@ void TBatchControl::Prepared(TPrepared& prepared)
         const bool stopped = stopRequested_;
         taskMap_.clear();
         Finish();
-        if (!stopped && !prepared.Result.Errors.empty()) {
+        if (!stopped && !errors.empty()) {
             QString text = QStringLiteral("Nothing could be converted:");
-            for (const std::string& e : prepared.Result.Errors) {
-                text += QLatin1Char('\n') + QString::fromStdString(titles_ ? DvdTaskErrorText(e) : e);
+            for (const std::string& e : errors) {
+                text += QLatin1Char('\n') + QString::fromStdString(e);
             }
             OpenMessageBox(&window_, QMessageBox::Warning, QStringLiteral("Warning"), text);
         }

@@ -23,6 +23,10 @@ class TBatchControl;
 class TConverterController;
 class TDriveListing;
 class TListSources;
+class TFileInfoDialog;
+class TLogCollector;
+class TLogWindow;
+class TPowerOff;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -42,6 +46,8 @@ struct TMainWindowSetup {
     QStringList Files;
     // The optical drives the Add DVD menu offers (null: the machine's); kept by the caller.
     TDriveListing* Drives = nullptr;
+    // What "Shut down computer after conversion" calls; none: the box is disabled.
+    std::shared_ptr<TPowerOff> PowerOff;
 };
 
 class TMainWindow : public QMainWindow {
@@ -67,6 +73,7 @@ public:
     QComboBox& cbOutputFormat() const { return *cbOutputFormat_; }
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
+    TLogCollector& LogCollector() const { return *logCollector_; }
     TPlayerController& VADareva() const { return *player_; }
     TListSources& Sources() const { return *sources_; }
     TBatchControl& Batch() const { return *batch_; }
@@ -105,6 +112,10 @@ public slots:
     void Help2Click();
     void WebSite1Click();
     void SupportandContact1Click();
+    // The session's log window (made once, not modal).
+    void Log1Click();
+    // The file information window (made once) for the selected row.
+    void Infomation1Click();
 
 signals:
     // The window has been painted for the first time.
@@ -140,6 +151,9 @@ private:
     QComboBox* cbOutputFormat_ = nullptr;
     QPlainTextEdit* mmoLog_ = nullptr;
     TAboutDialog* about_ = nullptr;
+    TLogCollector* logCollector_ = nullptr;
+    TLogWindow* logWindow_ = nullptr;
+    TFileInfoDialog* fileInfo_ = nullptr;
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
