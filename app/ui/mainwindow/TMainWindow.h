@@ -19,7 +19,10 @@ class QSplitter;
 namespace vek {
 
 class TAboutDialog;
+class TBatchControl;
 class TConverterController;
+class TDriveListing;
+class TListSources;
 class TFileInfoDialog;
 class TLogCollector;
 class TLogWindow;
@@ -41,6 +44,8 @@ struct TMainWindowSetup {
     std::string MountsFile = "/proc/mounts";
     // Files named on the command line.
     QStringList Files;
+    // The optical drives the Add DVD menu offers (null: the machine's); kept by the caller.
+    TDriveListing* Drives = nullptr;
     // What "Shut down computer after conversion" calls; none: the box is disabled.
     std::shared_ptr<TPowerOff> PowerOff;
 };
@@ -70,6 +75,19 @@ public:
     TConverterController& CCAVC() const { return *converter_; }
     TLogCollector& LogCollector() const { return *logCollector_; }
     TPlayerController& VADareva() const { return *player_; }
+    TListSources& Sources() const { return *sources_; }
+    TBatchControl& Batch() const { return *batch_; }
+
+    // The batch's tasks are set: show the progress dialog, which starts them
+    // (StartTask(1)) when it opens. Must return while they run.
+    void ShowProgressDialog();
+    // Every task has ended.
+    void CloseProgressDialog();
+    // After the last task of a batch ran to its end: open the output folder and shut the
+    // computer down when the progress dialog asked for it.
+    void EndOfBatchActions();
+    // The preview stops before a conversion starts.
+    void StopPreview();
 
     // The window state that its parts share.
     bool PlayAfterAdd = false;
@@ -85,6 +103,8 @@ public:
 
 public slots:
     void btnClearClick();
+    // Start for the checked rows: the DVD titles or the files the list holds.
+    void btnStartClick();
     void btnRemoveClick();
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
@@ -112,6 +132,8 @@ private:
     void FormCloseQuery();
     void BuildLayout();
     void ConnectCommands();
+    void ConnectSources();
+    void lvFilesClick();
 
     TMainWindowSetup setup_;
     bool shown_ = false;
@@ -135,6 +157,9 @@ private:
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
+    std::unique_ptr<TDriveListing> systemDrives_;
+    TListSources* sources_ = nullptr;
+    TBatchControl* batch_ = nullptr;
 };
 
 } // namespace vek
