@@ -24,6 +24,7 @@ class TFileInfoDialog;
 class TLogCollector;
 class TLogWindow;
 class TPowerOff;
+class TProgressDialog;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -69,6 +70,8 @@ public:
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
     TLogCollector& LogCollector() const { return *logCollector_; }
+    // The progress window of the batches (made on first use, with the setup's power-off).
+    TProgressDialog& ProgressDialog();
     TPlayerController& VADareva() const { return *player_; }
 
     // The window state that its parts share.
@@ -132,6 +135,7 @@ private:
     TLogCollector* logCollector_ = nullptr;
     TLogWindow* logWindow_ = nullptr;
     TFileInfoDialog* fileInfo_ = nullptr;
+    TProgressDialog* progress_ = nullptr;
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
