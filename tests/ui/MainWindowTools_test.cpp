@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -73,6 +74,10 @@ TEST_F(MainWindowToolsTest, ToolsLogShowsTheSessionsLinesFromWorkers)
     std::thread([] { vek::FFLogger().Log(nullptr, vek::llWarning, "while it is open"); }).join();
     ASSERT_TRUE(added.wait(5000));
     EXPECT_TRUE(log->mmoLog()->toPlainText().endsWith(QStringLiteral("while it is open")));
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        log->grab().save(shots + QStringLiteral("/log-window.png"));
+    }
     // The same window again.
     log->close();
     window_->Menus().Log1->trigger();
