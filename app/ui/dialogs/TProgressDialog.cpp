@@ -195,10 +195,14 @@ void TProgressDialog::FormShow()
     try {
         converter_.StartTask(1);
     } catch (...) {
-        // Nothing runs: the dialog goes again once it has been shown.
+        // Nothing of this dialog runs: it goes again without stopping whatever does run,
+        // and says why once it is out of the way.
         running_ = false;
-        QTimer::singleShot(0, this, &QDialog::reject);
-        TApplicationErrorHandler::Handle(std::current_exception());
+        Timer1_->stop();
+        QTimer::singleShot(0, this, [this, error = std::current_exception()] {
+            QDialog::done(Rejected);
+            TApplicationErrorHandler::Handle(error);
+        });
     }
 }
 
