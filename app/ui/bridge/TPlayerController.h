@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
     void Resume();
     void Seek(int flags, bool wait, qint64 position);
     bool PausedOrClosed() const;
+    // The playing position in µs.
+    qint64 CurrentPosition() const;
     TPlayState PlayState() const;
     void SetAudioVolume(int volume);
     int AudioVolume() const;
@@ -43,6 +46,12 @@ public:
     QImage CurrentFrame(qint64* pts = nullptr);
     // The player's description of the open file (the probe's format information).
     TAVProbe& Probe();
+
+    // Called for every picture on the player's picture thread with the picture's canvas
+    // locked; what it draws is shown. Set while no file is open; an empty hook: none.
+    void SetHook(std::function<void(TBitmap& picture, qint64 pts)> hook);
+    // > 0 that display aspect; 0 the video's own.
+    void SetAspectRatio(double ratio);
 
     // The picture size asked for when a file opens; an empty size leaves the player's own.
     void SetRequestedScreenSize(const QSize& size);

@@ -25,6 +25,7 @@
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
+#include "app/ui/mainwindow/TEditCommands.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
@@ -78,6 +79,7 @@ void TMainWindow::FormCreate()
     setWindowIcon(ProgramIcon());
     BuildLayout();
     ConnectCommands();
+    new TEditCommands(*this);
 }
 
 void TMainWindow::BuildLayout()
