@@ -23,6 +23,7 @@
 #include "app/ui/dialogs/TAboutDialog.h"
 #include "app/ui/dialogs/TFileInfoDialog.h"
 #include "app/ui/dialogs/TLogWindow.h"
+#include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TBatchControl.h"
@@ -357,6 +358,14 @@ void TMainWindow::AboutClick()
         about_ = new TAboutDialog(*GlobalObject(), this);
     }
     about_->exec();
+}
+
+TProgressDialog& TMainWindow::ProgressDialog()
+{
+    if (!progress_) {
+        progress_ = new TProgressDialog(*converter_, *GlobalObject(), setup_.PowerOff, this);
+    }
+    return *progress_;
 }
 
 void TMainWindow::Log1Click()

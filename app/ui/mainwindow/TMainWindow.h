@@ -27,6 +27,7 @@ class TFileInfoDialog;
 class TLogCollector;
 class TLogWindow;
 class TPowerOff;
+class TProgressDialog;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -74,6 +75,8 @@ public:
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
     TLogCollector& LogCollector() const { return *logCollector_; }
+    // The progress window of the batches (made on first use, with the setup's power-off).
+    TProgressDialog& ProgressDialog();
     TPlayerController& VADareva() const { return *player_; }
     TListSources& Sources() const { return *sources_; }
     TBatchControl& Batch() const { return *batch_; }
@@ -154,6 +157,7 @@ private:
     TLogCollector* logCollector_ = nullptr;
     TLogWindow* logWindow_ = nullptr;
     TFileInfoDialog* fileInfo_ = nullptr;
+    TProgressDialog* progress_ = nullptr;
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
