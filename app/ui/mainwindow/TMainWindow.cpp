@@ -26,6 +26,7 @@
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
+#include "app/ui/mainwindow/TPreviewPanel.h"
 #include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
@@ -72,6 +73,8 @@ void TMainWindow::FormCreate()
     setWindowIcon(ProgramIcon());
     BuildLayout();
     ConnectCommands();
+    previewPanel_ = new TPreviewPanel(*this);
+    previewPanel_->BindLibraries();
 }
 
 void TMainWindow::BuildLayout()
@@ -239,12 +242,21 @@ void TMainWindow::paintEvent(QPaintEvent* event)
 void TMainWindow::btnClearClick()
 {
     if (lvFiles_->RowCount() > 0) {
+        previewPanel_->imgbtnStopClick();
         converter_->ClearTasks();
         lvFiles_->ClearRows();
     }
 }
 
-void TMainWindow::btnRemoveClick() { lvFiles_->RemoveSelected(); }
+void TMainWindow::btnRemoveClick()
+{
+    if (lvFiles_->RemoveSelected() && lvFiles_->RowCount() == 0) {
+        previewPanel_->imgbtnStopClick();
+    }
+}
+
+void TMainWindow::imgbtnPlayClick() { previewPanel_->imgbtnPlayClick(); }
+void TMainWindow::imgbtnStopClick() { previewPanel_->imgbtnStopClick(); }
 
 void TMainWindow::btnSettingsClick()
 {

@@ -27,6 +27,7 @@ class TMainToolBar;
 class TOutputDirectoryArea;
 class TPlayerController;
 class TPreviewArea;
+class TPreviewPanel;
 class TProfileArea;
 class TProfileSettingsDialog;
 
@@ -63,6 +64,7 @@ public:
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
     TPlayerController& VADareva() const { return *player_; }
+    TPreviewPanel& PreviewPanel() const { return *previewPanel_; }
 
     // The window state that its parts share.
     bool PlayAfterAdd = false;
@@ -79,6 +81,9 @@ public:
 public slots:
     void btnClearClick();
     void btnRemoveClick();
+    // The preview's play and stop (also before conversions and the editing dialogs).
+    void imgbtnPlayClick();
+    void imgbtnStopClick();
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
     void AboutClick();
@@ -121,6 +126,7 @@ private:
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
+    TPreviewPanel* previewPanel_ = nullptr;
 };
 
 } // namespace vek
