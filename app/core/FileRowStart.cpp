@@ -5,6 +5,7 @@
 #include "app/core/GlobalObject.h"
 #include "app/core/OptionBuilder.h"
 #include "app/core/OutputName.h"
+#include "app/core/TitleStart.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "components/ConverterComponent.h"
 
@@ -98,6 +99,12 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             throw;
         }
         probe.Close();
+        // A trimmed row stops after its length, and a row with a watermark or a picture
+        // adjustment is hooked, as title rows are: otherwise the dialogs' choices were lost.
+        if (row.Record.TrimLength > 0) {
+            output.RecordingTime = row.Record.TrimLength;
+        }
+        output.CustomHook = RowNeedsFrameHook(row.Record);
         const int task = converter.AddTask(row.Caption, &input);
         if (task < 0) {
             result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());

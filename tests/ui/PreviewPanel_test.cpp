@@ -23,7 +23,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/core/PreviewTimeText.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
 #include "app/ui/mainwindow/TFileList.h"
@@ -170,27 +169,6 @@ protected:
     std::shared_ptr<vek::TQtMainThreadDispatcher> dispatcher_;
     std::unique_ptr<vek::TMainWindow> window_;
 };
-
-TEST(PreviewTimeTextTest, PositionsAndDurations)
-{
-    struct TCase {
-        std::int64_t Micro;
-        const char* Long;
-        const char* Hms;
-    };
-    const TCase cases[] = {
-        {3723500000LL, "01:02:03.500", "1:02:04"}, {0, "00:00:00.000", "0:00:00"},
-        {999, "00:00:00.000", "0:00:00"},          {1000, "00:00:00.001", "0:00:00"},
-        {3725000000LL, "01:02:05.000", "1:02:05"}, {-5000000, "00:00:-5.000", "0:00:00"},
-        {36000000000LL, "10:00:00.000", "10:00:00"}, {499999, "00:00:00.499", "0:00:00"},
-    };
-    for (const TCase& c : cases) {
-        if (c.Micro >= 0) {
-            EXPECT_EQ(vek::LongTimeText(c.Micro), c.Long) << c.Micro;
-        }
-        EXPECT_EQ(vek::HmsText(c.Micro), c.Hms) << c.Micro;
-    }
-}
 
 TEST_F(PreviewPanelTest, PlayingAClipPutsItsPicturesOnThePanel)
 {

@@ -41,6 +41,7 @@ void TPlayerController::Seek(int flags, bool wait, qint64 position) { player_->S
 bool TPlayerController::PausedOrClosed() const { return player_->PausedOrClosed(); }
 bool TPlayerController::FileOpen() const { return player_->Playback() != nullptr; }
 void TPlayerController::ScreenResized(int width, int height) { player_->ScreenResized(width, height); }
+qint64 TPlayerController::CurrentPosition() const { return player_->CurrentPosition(); }
 TPlayState TPlayerController::PlayState() const { return player_->PlayState(); }
 void TPlayerController::SetAudioVolume(int volume) { player_->SetAudioVolume(volume); }
 int TPlayerController::AudioVolume() const { return player_->AudioVolume(); }
@@ -57,6 +58,18 @@ QImage TPlayerController::CurrentFrame(qint64* pts)
     }
     return picture;
 }
+
+void TPlayerController::SetHook(std::function<void(TBitmap&, qint64)> hook)
+{
+    player_->Hook = static_cast<bool>(hook);
+    if (hook) {
+        player_->OnHook = [hook = std::move(hook)](TObject*, TBitmap& picture, std::int64_t pts) { hook(picture, pts); };
+    } else {
+        player_->OnHook = nullptr;
+    }
+}
+
+void TPlayerController::SetAspectRatio(double ratio) { player_->SetAspectRatio(ratio); }
 
 QSize TPlayerController::ScreenSize() const { return QSize(player_->ScreenWidth(), player_->ScreenHeight()); }
 

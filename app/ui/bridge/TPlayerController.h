@@ -6,6 +6,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ public:
     bool FileOpen() const;
     // The picture area changed size (device pixels): the player re-lays-out its picture.
     void ScreenResized(int width, int height);
+    // The playing position in µs.
+    qint64 CurrentPosition() const;
     TPlayState PlayState() const;
     void SetAudioVolume(int volume);
     int AudioVolume() const;
@@ -47,6 +50,12 @@ public:
     QImage CurrentFrame(qint64* pts = nullptr);
     // The player's description of the open file (the probe's format information).
     TAVProbe& Probe();
+
+    // Called for every picture on the player's picture thread with the picture's canvas
+    // locked; what it draws is shown. Set while no file is open; an empty hook: none.
+    void SetHook(std::function<void(TBitmap& picture, qint64 pts)> hook);
+    // > 0 that display aspect; 0 the video's own.
+    void SetAspectRatio(double ratio);
 
     // The picture size asked for when a file opens; an empty size leaves the player's own.
     void SetRequestedScreenSize(const QSize& size);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/core/PreviewTimeText.h"
+#include "app/core/EditDialogTexts.h"
 
 namespace vek {
 

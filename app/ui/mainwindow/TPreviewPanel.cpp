@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,14 +13,15 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include "app/core/PreviewTimeText.h"
+#include "app/core/EditDialogTexts.h"
+#include "app/core/SnapshotPlan.h"
 #include "app/ui/bridge/TMessageBoxWarning.h"
 #include "app/ui/bridge/TPlayerController.h"
-#include "app/ui/mainwindow/SnapshotFiles.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
@@ -223,7 +225,9 @@ void TPreviewPanel::VADarevaFileOpen(qint64 duration, int frameWidth, int frameH
                   frameWidth, frameHeight);
     Log(QString::fromLatin1(line));
     window_.PreviewDuration = duration;
-    area_.lblPTS()->setText(QString::fromStdString(HmsText(duration)));
+    // H:MM:SS of the duration rounded to whole seconds.
+    const qint64 seconds = duration > 0 ? (duration + 500000) / 1000000 : 0;
+    area_.lblPTS()->setText(QString::fromStdString(ClockText(seconds)));
     QSlider* bar = area_.trcPreview();
     bar->setTickInterval(1);
     bar->setMaximum(std::max(1, bar->width()));
@@ -322,11 +326,22 @@ void TPreviewPanel::imgbtnSnapClick()
     }
     TAppSettings settings = WindowSettings();
     TMessageBoxWarning warning(&window_);
-    const std::string folder = SnapshotFolder(settings, warning);
-    QString error;
-    if (!SaveSnapshotFiles(settings, folder, full, small, error)) {
-        QMessageBox::warning(&window_, QStringLiteral("Warning"), QStringLiteral("Cannot save the snapshot:\n") + error);
+    const TSnapshotPlan plan = PlanSnapshot(settings, warning);
+    QStringList failed;
+    for (const TSnapshotFile& file : plan.Files) {
+        QImageWriter writer(QString::fromStdString(file.Path), file.Jpeg ? "jpeg" : "bmp");
+        if (file.Jpeg) {
+            writer.setQuality(std::clamp(plan.JpegQuality, 1, 100));
+        }
+        if (!writer.write(file.Full ? full : small)) {
+            failed << QString::fromStdString(file.Path) + QStringLiteral(": ") + writer.errorString();
+        }
     }
+    if (!failed.isEmpty()) {
+        QMessageBox::warning(&window_, QStringLiteral("Warning"),
+                             QStringLiteral("Cannot write the snapshot picture:\n") + failed.join(QLatin1Char('\n')));
+    }
+    const std::string& folder = plan.Folder;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 

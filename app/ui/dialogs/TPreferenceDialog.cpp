@@ -1,0 +1,258 @@
+#include "app/ui/dialogs/TPreferenceDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/core/AppSettings.h"
+#include "app/ui/dialogs/TDirectoryPicker.h"
+#include "app/ui/start/ErrorGuard.h"
+#include "app/ui/widgets/SpinBoxTyping.h"
+
+namespace vek {
+
+namespace {
+
+constexpr int DefaultQuality = 20; // what "&Default" shows (a fresh file reads 30)
+const char* const PriorityNames[] = {"Idle", "Normal", "Lower", "Lowest"};
+
+QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    return box;
+}
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+} // namespace
+
+TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, std::string mountsFile)
+    : QDialog(parent), settingsPath_(std::move(settingsPath)), mountsFile_(std::move(mountsFile))
+{
+    setObjectName(QStringLiteral("frmPreference"));
+    setWindowTitle(QStringLiteral("Preference"));
+
+    auto* snapshot = new QGroupBox(QStringLiteral("Snapshot"), this);
+    edtSnapDirectory_ = new QLineEdit(snapshot);
+    edtSnapDirectory_->setObjectName(QStringLiteral("edtSnapDirectory"));
+    edtSnapDirectory_->setReadOnly(true);
+    btnBrows_ = NewButton("btnBrows", "&Brows", snapshot);
+    btnOpen_ = NewButton("btnOpen", "&Open", snapshot);
+    ckSmallSize_ = NewCheck("ckSmallSize", "Small Size", snapshot);
+    ckFullSize_ = NewCheck("ckFullSize", "Full Size", snapshot);
+    ckBmp_ = NewCheck("ckBmp", "BMP", snapshot);
+    ckJpg_ = NewCheck("ckJpg", "JPG", snapshot);
+    spedCmp_ = new QSpinBox(snapshot);
+    spedCmp_->setObjectName(QStringLiteral("spedCmp"));
+    spedCmp_->setRange(1, 100);
+    spedCmp_->setToolTip(QString::fromUtf8(JpgQualityHint));
+    DisableTyping(spedCmp_);
+    trcCmp_ = new QSlider(Qt::Horizontal, snapshot);
+    trcCmp_->setObjectName(QStringLiteral("trcCmp"));
+    trcCmp_->setRange(1, 100);
+    trcCmp_->setTickInterval(10);
+    trcCmp_->setTickPosition(QSlider::TicksBelow);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(edtSnapDirectory_, 1);
+    folderRow->addWidget(btnBrows_);
+    folderRow->addWidget(btnOpen_);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(ckSmallSize_);
+    sizeRow->addWidget(ckFullSize_);
+    sizeRow->addStretch(1);
+    auto* formatRow = new QHBoxLayout;
+    formatRow->addWidget(ckBmp_);
+    formatRow->addWidget(ckJpg_);
+    formatRow->addStretch(1);
+    auto* qualityRow = new QHBoxLayout;
+    qualityRow->addWidget(trcCmp_, 1);
+    qualityRow->addWidget(spedCmp_);
+    auto* snapLayout = new QVBoxLayout(snapshot);
+    snapLayout->addWidget(new QLabel(QStringLiteral("Snapshot folder:"), snapshot));
+    snapLayout->addLayout(folderRow);
+    snapLayout->addWidget(new QLabel(QStringLiteral("Snapshot size:"), snapshot));
+    snapLayout->addLayout(sizeRow);
+    snapLayout->addWidget(new QLabel(QStringLiteral("Snapshot format:"), snapshot));
+    snapLayout->addLayout(formatRow);
+    snapLayout->addWidget(new QLabel(QStringLiteral("Jpg Compression Quality:"), snapshot));
+    snapLayout->addLayout(qualityRow);
+    auto* qualityNote = new QLabel(QStringLiteral("(The higher the value, the better the image quality.)"), snapshot);
+    snapLayout->addWidget(qualityNote);
+
+    auto* priority = new QGroupBox(QStringLiteral("Work priority"), this);
+    priority->setObjectName(QStringLiteral("grpPriority"));
+    rdGrpPriority_ = new QButtonGroup(this);
+    auto* priorityRow = new QHBoxLayout(priority);
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QRadioButton(QString::fromUtf8(PriorityNames[i]), priority);
+        button->setObjectName(QStringLiteral("rdPriority%1").arg(i));
+        rdGrpPriority_->addButton(button, i);
+        priorityRow->addWidget(button, 1);
+    }
+
+    btnDefault_ = NewButton("btnDefault", "&Default", this);
+    btnOk_ = NewButton("btnOk", "&Ok", this);
+    btnCancel_ = NewButton("btnCancel", "&Cancel", this);
+    btnOk_->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnDefault_);
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk_);
+    buttons->addWidget(btnCancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(snapshot);
+    layout->addWidget(priority);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    connect(ckFullSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckFullSize_, ckSmallSize_); });
+    connect(ckSmallSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckSmallSize_, ckFullSize_); });
+    connect(ckBmp_, &QCheckBox::clicked, this, [this] {
+        KeepOneChecked(ckBmp_, ckJpg_);
+        ckJpgClick(); // JPG may have been the one left checked
+    });
+    connect(ckJpg_, &QCheckBox::clicked, this, [this] {
+        KeepOneChecked(ckJpg_, ckBmp_);
+        ckJpgClick();
+    });
+    connect(trcCmp_, &QSlider::valueChanged, this, [this](int value) {
+        if (value >= 1 && value <= 100) {
+            spedCmp_->setValue(value);
+        }
+    });
+    connect(spedCmp_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (value >= 1 && value <= 100) {
+            trcCmp_->setValue(value);
+        }
+    });
+    connect(btnBrows_, &QPushButton::clicked, this, Guarded(this, &TPreferenceDialog::btnBrowsClick));
+    connect(btnOpen_, &QPushButton::clicked, this, Guarded(this, &TPreferenceDialog::btnOpenClick));
+    connect(btnDefault_, &QPushButton::clicked, this, Guarded(this, &TPreferenceDialog::btnDefaultClick));
+    connect(btnOk_, &QPushButton::clicked, this, Guarded(this, &TPreferenceDialog::btnOkClick));
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QRadioButton* TPreferenceDialog::PriorityButton(int index) const
+{
+    return qobject_cast<QRadioButton*>(rdGrpPriority_->button(index));
+}
+
+void TPreferenceDialog::showEvent(QShowEvent* event)
+{
+    Guarded([this] { FormShow(); })();
+    QDialog::showEvent(event);
+}
+
+void TPreferenceDialog::FormShow()
+{
+    resize(ShownSize());
+    const TAppSettings settings(settingsPath_);
+    edtSnapDirectory_->setText(QString::fromStdString(settings.SnapOutPutDir()));
+    QPalette face = edtSnapDirectory_->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Midlight));
+    edtSnapDirectory_->setPalette(face);
+    ckFullSize_->setChecked(settings.SnapFullSize() == 1);
+    ckSmallSize_->setChecked(settings.SnapSmallSize() == 1);
+    ckBmp_->setChecked(settings.SnapBmp() == 1);
+    ckJpg_->setChecked(settings.SnapJpg() == 1);
+    spedCmp_->setEnabled(ckJpg_->isChecked());
+    trcCmp_->setEnabled(ckJpg_->isChecked());
+    const int quality = settings.JpgCmp();
+    spedCmp_->setValue(quality);
+    trcCmp_->setValue(quality);
+    SetPriority(settings.Priority());
+}
+
+void TPreferenceDialog::KeepOneChecked(QCheckBox* clicked, QCheckBox* other)
+{
+    if (!clicked->isChecked() && !other->isChecked()) {
+        clicked->setChecked(true);
+    }
+}
+
+void TPreferenceDialog::ckJpgClick()
+{
+    spedCmp_->setEnabled(ckJpg_->isChecked());
+    trcCmp_->setEnabled(ckJpg_->isChecked());
+}
+
+void TPreferenceDialog::SetPriority(int index)
+{
+    // A stored value outside 0..3 leaves no choice marked, as the group shows it.
+    rdGrpPriority_->setExclusive(false);
+    for (QAbstractButton* button : rdGrpPriority_->buttons()) {
+        button->setChecked(rdGrpPriority_->id(button) == index);
+    }
+    rdGrpPriority_->setExclusive(true);
+}
+
+void TPreferenceDialog::btnBrowsClick()
+{
+    const QString chosen = TDirectoryPicker::Execute(this, QDir::homePath(), mountsFile_);
+    if (!chosen.isEmpty() && chosen != edtSnapDirectory_->text()) {
+        // Stored at once, whatever OK or Cancel do later.
+        TAppSettings(settingsPath_).SetSnapOutPutDir(chosen.toStdString());
+        edtSnapDirectory_->setText(chosen);
+    }
+}
+
+void TPreferenceDialog::btnOpenClick()
+{
+    if (edtSnapDirectory_->text().size() > 2) {
+        const std::string folder = TAppSettings(settingsPath_).SnapOutPutDir();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    }
+}
+
+void TPreferenceDialog::btnDefaultClick()
+{
+    edtSnapDirectory_->setText(QString::fromStdString(DefaultOutputFolder()));
+    ckBmp_->setChecked(true);
+    ckJpg_->setChecked(false);
+    ckFullSize_->setChecked(true);
+    ckSmallSize_->setChecked(false);
+    ckJpgClick();
+    SetPriority(1);
+    spedCmp_->setValue(DefaultQuality);
+    trcCmp_->setValue(DefaultQuality);
+}
+
+void TPreferenceDialog::btnOkClick()
+{
+    TAppSettings settings(settingsPath_);
+    const QString folder = edtSnapDirectory_->text();
+    settings.SetSnapOutPutDir(folder.isEmpty() ? DefaultOutputFolder() : folder.toStdString());
+    settings.SetSnapBmp(ckBmp_->isChecked() ? 1 : 0);
+    settings.SetSnapJpg(ckJpg_->isChecked() ? 1 : 0);
+    settings.SetSnapFullSize(ckFullSize_->isChecked() ? 1 : 0);
+    settings.SetSnapSmallSize(ckSmallSize_->isChecked() ? 1 : 0);
+    if (spedCmp_->value() > 0) {
+        settings.SetJpgCmp(spedCmp_->value());
+    }
+    if (rdGrpPriority_->checkedId() >= 0) {
+        settings.SetPriority(rdGrpPriority_->checkedId());
+    }
+    accept();
+}
+
+} // namespace vek

@@ -1,0 +1,165 @@
+// The trim dialog on a real clip: the times it shows, taking start and end by seeking, what
+// OK stores, and a conversion of the row that runs from the chosen picture for the chosen
+// length.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+#include "app/core/EditDialogTexts.h"
+#include "app/ui/bridge/TPlayerController.h"
+#include "app/ui/dialogs/TTrimDialog.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/widgets/TSelectionTrackBar.h"
+#include "tests/ui/EditDialogSupport.h"
+
+namespace vektest {
+namespace {
+
+using vek::TTrimDialog;
+
+class TrimDialogTest : public EditDialogTest {
+protected:
+    // Left click on the seek bar where position p lies; the dialog seeks on the release.
+    void ClickSeekBar(TTrimDialog& dialog, std::int64_t time)
+    {
+        vek::TSelectionTrackBar* bar = dialog.trcPreview();
+        const int position = static_cast<int>(time * bar->maximum() / dialog.SourceDuration);
+        bar->setValue(position);
+        emit bar->leftReleased(position);
+    }
+    // Seeks near time and waits until the picture there is playing.
+    void PlayFrom(TTrimDialog& dialog, std::int64_t time)
+    {
+        ClickSeekBar(dialog, time);
+        const bool reached = RunUntil([&] {
+            const std::int64_t p = dialog.Player().CurrentPosition();
+            return p >= time && p < time + 400000;
+        });
+        ASSERT_TRUE(reached) << "position " << dialog.Player().CurrentPosition();
+    }
+};
+
+TEST_F(TrimDialogTest, ShowingAFreshRowShowsTheWholeDuration)
+{
+    const std::string clip = Clip("whole.mp4", 2.0);
+    vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:02"), QStringLiteral("   0:00:02")});
+    row.Record.SourceFile = clip;
+    TTrimDialog dialog;
+    dialog.SetItem(&row, 0, "");
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trim"));
+    EXPECT_EQ(dialog.size(), TTrimDialog::ShownSize());
+    ASSERT_GT(dialog.SourceDuration, 1900000);
+    EXPECT_EQ(dialog.lblLength()->text(), QStringLiteral("Duration:    ") + QString::fromStdString(vek::LongTimeText(dialog.SourceDuration)));
+    EXPECT_EQ(dialog.lblSourceName()->text(), QString::fromStdString(clip));
+    EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.000"));
+    EXPECT_EQ(dialog.edtEnd()->text(), QString::fromStdString(vek::LongTimeText(dialog.SourceDuration)));
+    EXPECT_EQ(dialog.edtTrimLength()->text(), dialog.edtEnd()->text());
+    EXPECT_FALSE(dialog.imgbtnPlay()->isEnabled());
+    EXPECT_TRUE(dialog.imgbtnpause()->isEnabled());
+    EXPECT_FALSE(dialog.edtStart()->isEnabled()); // times come from the playback only
+    EXPECT_EQ(dialog.trcPreview()->SelStart(), 0);
+    EXPECT_EQ(dialog.trcPreview()->SelEnd(), dialog.trcPreview()->maximum());
+    // The time label follows the playback.
+    ASSERT_TRUE(RunUntil([&] { return dialog.lblPTS()->text().startsWith(QStringLiteral("Time:    ")); }));
+    QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+    EXPECT_EQ(row.Record.TrimStart, 0);
+    EXPECT_EQ(row.Record.TrimLength, 0);
+    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:02"));
+}
+
+TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureForThatLength)
+{
+    const std::string clip = Clip("trim.mp4", 4.0);
+    vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:04"), QStringLiteral("   0:00:04")});
+    row.Record.SourceFile = clip;
+    TTrimDialog dialog;
+    dialog.SetItem(&row, 0, "");
+    dialog.show();
+    ASSERT_GT(dialog.SourceDuration, 3900000);
+
+    PlayFrom(dialog, 1000000);
+    QTest::mouseClick(dialog.imgbtnpause(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.imgbtnPlay()->isEnabled());
+    QTest::mouseClick(dialog.btnOk1(), Qt::LeftButton);
+    const std::int64_t start = dialog.TrimStartTime;
+    EXPECT_EQ(start, dialog.Player().CurrentPosition());
+    EXPECT_GE(start, 1000000);
+    EXPECT_EQ(dialog.edtStart()->text(), QString::fromStdString(vek::LongTimeText(start)));
+
+    QTest::mouseClick(dialog.imgbtnPlay(), Qt::LeftButton);
+    PlayFrom(dialog, 2600000);
+    QTest::mouseClick(dialog.imgbtnpause(), Qt::LeftButton);
+    QTest::mouseClick(dialog.btnOk2(), Qt::LeftButton);
+    const std::int64_t end = dialog.TrimEndTime;
+    EXPECT_GE(end, 2600000);
+    EXPECT_EQ(dialog.edtTrimLength()->text(), QString::fromStdString(vek::LongTimeText(end - start)));
+    EXPECT_LT(dialog.trcPreview()->SelStart(), dialog.trcPreview()->SelEnd());
+
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(row.Record.TrimStart, start);
+    EXPECT_EQ(row.Record.TrimLength, end - start);
+    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QString::fromStdString(vek::ColumnTimeText(end - start)));
+
+    const std::string output = Convert(row.Record, clip, "320x240");
+    ASSERT_FALSE(output.empty());
+    const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
+    ASSERT_FALSE(frames.empty());
+    // The first picture is the one on screen when the start was taken (25 a second).
+    const int chosen = static_cast<int>(std::llround(start * 25.0 / 1e6));
+    EXPECT_EQ(frames.front().Number, chosen);
+    const double lengthFrames = (end - start) * 25.0 / 1e6;
+    EXPECT_NEAR(static_cast<double>(frames.size()), lengthFrames, 1.0);
+    const TFixtureProbe probe = ProbeMediaFixture(output);
+    const double frame = 0.04;
+    const double audioFrame = 1024.0 / 44100.0;
+    EXPECT_NEAR(probe.Duration, (end - start) / 1e6, frame + audioFrame);
+}
+
+TEST_F(TrimDialogTest, ResetTakesTheWholeSourceAndOkStoresNoTrim)
+{
+    const std::string clip = Clip("reset.mp4", 2.0);
+    vek::TFileRowItem row({QString::fromStdString(clip), QString(), QString()});
+    row.Record.SourceFile = clip;
+    row.Record.TrimStart = 500000;
+    row.Record.TrimLength = 1000000;
+    TTrimDialog dialog;
+    dialog.SetItem(&row, 0, "");
+    dialog.show();
+    // The stored trim shows again.
+    EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.500"));
+    EXPECT_EQ(dialog.edtEnd()->text(), QStringLiteral("00:00:01.500"));
+    EXPECT_EQ(dialog.edtTrimLength()->text(), QStringLiteral("00:00:01.000"));
+    QTest::mouseClick(dialog.btnReset(), Qt::LeftButton);
+    EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(dialog.TrimEndTime, dialog.SourceDuration);
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(row.Record.TrimStart, 0);
+    EXPECT_EQ(row.Record.TrimLength, 0);
+    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QString::fromStdString(vek::ColumnTimeText(dialog.SourceDuration)));
+}
+
+TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
+{
+    vek::TFileRowItem row({QStringLiteral("missing"), QString(), QStringLiteral("   0:00:09")});
+    row.Record.SourceFile = (dir_ / "missing.mp4").string();
+    row.Record.TrimStart = 2000000;
+    row.Record.TrimLength = 3000000;
+    TTrimDialog dialog;
+    dialog.SetItem(&row, 0, "");
+    dialog.show();
+    EXPECT_TRUE(dialog.lblSourceName()->text().isEmpty());
+    QTest::mouseClick(dialog.btnOk1(), Qt::LeftButton); // no position: nothing taken
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(row.Record.TrimStart, 2000000);
+    EXPECT_EQ(row.Record.TrimLength, 3000000);
+    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:09"));
+}
+
+} // namespace
+} // namespace vektest
