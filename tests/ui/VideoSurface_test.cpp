@@ -3,6 +3,7 @@
 // shape; a late window thread shows only the newest picture; Clear leaves black.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTest>
 
 #include <thread>
@@ -60,8 +61,29 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(surface_.get()));
     }
 
-    // What the widget shows now.
-    QImage Grab() { return surface_->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // What the widget shows now, at its size in widget coordinates (a grab at a device pixel
+    // ratio above 1 has more pixels).
+    QImage Grab()
+    {
+        const QImage device = surface_->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (device.size() == surface_->size())
+            return device;
+        return device.scaled(surface_->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // A frame placed by the player for the area the widget reports (device pixels).
+    vek::TDisplayFrame AreaFrame(const TYuvPicture& picture)
+    {
+        int w = 0;
+        int h = 0;
+        EXPECT_TRUE(surface_->GetSize(w, h));
+        return PlacedFrame(picture, w, h);
+    }
+    // Where that frame shows in widget coordinates.
+    QRect LogicalPlace(const vek::TDisplayFrame& frame)
+    {
+        const double r = surface_->devicePixelRatioF();
+        return QRectF(frame.Left / r, frame.Top / r, frame.DisplayWidth / r, frame.DisplayHeight / r).toRect();
+    }
 
     // The picture region of a grab against the reference drawn at that size.
     void ExpectPictureAt(const QImage& grabbed, const QRect& where, const QImage& reference, int frameNumber)
@@ -125,22 +147,26 @@ TEST_F(VideoSurfaceTest, GetSizeIsTheWidgetInDevicePixels)
 TEST_F(VideoSurfaceTest, APictureFromThePlayThreadIsShownWhereThePlayerPlacedIt)
 {
     const TYuvPicture picture = FixtureYuv(37, 160, 120);
-    const vek::TDisplayFrame frame = PlacedFrame(picture, 400, 200);
+    const vek::TDisplayFrame frame = AreaFrame(picture);
     PresentFromAnotherThread(*surface_, frame);
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface_->PicturesShown() == 1; }));
-    const QRect place(frame.Left, frame.Top, frame.DisplayWidth, frame.DisplayHeight);
-    EXPECT_EQ(surface_->PictureRect(), place);
+    const QRect place = LogicalPlace(frame);
+    const QRect shown = surface_->PictureRect();
+    EXPECT_NEAR(shown.x(), place.x(), 1);
+    EXPECT_NEAR(shown.y(), place.y(), 1);
+    EXPECT_NEAR(shown.width(), place.width(), 1);
+    EXPECT_NEAR(shown.height(), place.height(), 1);
     const QImage grabbed = Grab();
     ExpectPictureAt(grabbed, place, ToRgb(picture), 37);
     // Black bars left and right of a 4:3 picture in a 2:1 widget.
-    EXPECT_EQ(Brightest(grabbed, QRect(0, 0, place.left(), 200)), 0);
-    EXPECT_EQ(Brightest(grabbed, QRect(place.right() + 1, 0, 400 - place.right() - 1, 200)), 0);
+    EXPECT_EQ(Brightest(grabbed, QRect(0, 0, place.left() - 1, 200)), 0);
+    EXPECT_EQ(Brightest(grabbed, QRect(place.right() + 2, 0, 400 - place.right() - 2, 200)), 0);
 }
 
 TEST_F(VideoSurfaceTest, RepaintsKeepTheLastPictureUntilCleared)
 {
     const TYuvPicture picture = FixtureYuv(5, 160, 120);
-    const vek::TDisplayFrame frame = PlacedFrame(picture, 400, 200);
+    const vek::TDisplayFrame frame = AreaFrame(picture);
     PresentFromAnotherThread(*surface_, frame);
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface_->HasPicture(); }));
     const QImage first = Grab();
@@ -157,7 +183,7 @@ TEST_F(VideoSurfaceTest, RepaintsKeepTheLastPictureUntilCleared)
 TEST_F(VideoSurfaceTest, AResizeKeepsThePicturesShapeBeforeTheNextPicture)
 {
     const TYuvPicture picture = FixtureYuv(12, 160, 120);
-    PresentFromAnotherThread(*surface_, PlacedFrame(picture, 400, 200));
+    PresentFromAnotherThread(*surface_, AreaFrame(picture));
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface_->HasPicture(); }));
     struct TCase {
         QSize Widget;
@@ -190,11 +216,14 @@ TEST_F(VideoSurfaceTest, AResizeKeepsThePicturesShapeBeforeTheNextPicture)
 TEST_F(VideoSurfaceTest, AWindowThreadThatFallsBehindShowsOnlyTheNewestPicture)
 {
     std::vector<TYuvPicture> pictures;
+    std::vector<vek::TDisplayFrame> frames;
     for (int n = 100; n < 106; ++n)
         pictures.push_back(FixtureYuv(n, 160, 120));
+    for (const TYuvPicture& picture : pictures)
+        frames.push_back(AreaFrame(picture));
     std::thread play([&] {
-        for (const TYuvPicture& picture : pictures)
-            surface_->Present(PlacedFrame(picture, 400, 200));
+        for (const vek::TDisplayFrame& frame : frames)
+            surface_->Present(frame);
     });
     play.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return surface_->HasPicture(); }));
@@ -206,11 +235,50 @@ TEST_F(VideoSurfaceTest, AWindowThreadThatFallsBehindShowsOnlyTheNewestPicture)
 TEST_F(VideoSurfaceTest, APictureOnItsWayWhenClearedIsNotShown)
 {
     const TYuvPicture picture = FixtureYuv(3, 160, 120);
-    PresentFromAnotherThread(*surface_, PlacedFrame(picture, 400, 200));
+    PresentFromAnotherThread(*surface_, AreaFrame(picture));
     surface_->Clear(); // the queued hand-over has not run yet
     QCoreApplication::processEvents();
     EXPECT_FALSE(surface_->HasPicture());
     EXPECT_EQ(Brightest(Grab(), surface_->rect()), 0);
+}
+
+// The same cases at twice the scale: the area is reported in device pixels and the picture
+// still lands where the player placed it (a run of this program with QT_SCALE_FACTOR=2).
+TEST(VideoSurfaceHighDpiTest, TheSurfaceCasesHoldAtTwiceTheScale)
+{
+    if (qEnvironmentVariableIsSet("VEK_HIGH_DPI_RUN"))
+        GTEST_SKIP() << "already the high-DPI run";
+    UiApp();
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VEK_HIGH_DPI_RUN"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=VideoSurfaceTest.*:VideoSurfaceScaleTest.*")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 7 tests"))) << output.toStdString();
+}
+
+// Inside the high-DPI run: the widget does run at ratio 2 there.
+TEST(VideoSurfaceScaleTest, TheDevicePixelRatioIsTheOneAskedFor)
+{
+    UiApp();
+    vek::TVideoSurface surface;
+    surface.resize(100, 50);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    const double expected = qEnvironmentVariableIsSet("VEK_HIGH_DPI_RUN") ? 2.0 : surface.devicePixelRatioF();
+    EXPECT_EQ(surface.devicePixelRatioF(), expected);
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(surface.GetSize(w, h));
+    EXPECT_EQ(w, static_cast<int>(100 * expected));
+    EXPECT_EQ(h, static_cast<int>(50 * expected));
 }
 
 } // namespace
