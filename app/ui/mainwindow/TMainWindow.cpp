@@ -36,6 +36,7 @@
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
+#include "app/ui/mainwindow/TPreviewPanel.h"
 #include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
@@ -84,6 +85,8 @@ void TMainWindow::FormCreate()
     BuildLayout();
     ConnectCommands();
     ConnectSources();
+    previewPanel_ = new TPreviewPanel(*this);
+    previewPanel_->BindLibraries();
     new TEditCommands(*this);
 }
 
@@ -260,10 +263,10 @@ void TMainWindow::paintEvent(QPaintEvent* event)
 void TMainWindow::btnClearClick()
 {
     if (lvFiles_->RowCount() > 0 && !batch_->Running()) {
+        StopPreview();
         titlePanel_->Bind(nullptr, {});
         converter_->ClearTasks();
         lvFiles_->ClearRows();
-        StopPreview();
     }
 }
 
@@ -331,15 +334,10 @@ void TMainWindow::CloseProgressDialog() {}
 
 void TMainWindow::EndOfBatchActions() {}
 
-void TMainWindow::StopPreview()
-{
-    if (!PreviewStopped) {
-        player_->Close(true);
-        preview_->ShowStopped();
-        PreviewStopped = true;
-        PreviewPaused = false;
-    }
-}
+void TMainWindow::StopPreview() { previewPanel_->imgbtnStopClick(); }
+
+void TMainWindow::imgbtnPlayClick() { previewPanel_->imgbtnPlayClick(); }
+void TMainWindow::imgbtnStopClick() { previewPanel_->imgbtnStopClick(); }
 
 void TMainWindow::btnSettingsClick()
 {

@@ -35,6 +35,7 @@ class TMainToolBar;
 class TOutputDirectoryArea;
 class TPlayerController;
 class TPreviewArea;
+class TPreviewPanel;
 class TProfileArea;
 class TProfileSettingsDialog;
 
@@ -91,6 +92,7 @@ public:
     void EndOfBatchActions();
     // The preview stops before a conversion starts.
     void StopPreview();
+    TPreviewPanel& PreviewPanel() const { return *previewPanel_; }
 
     // The window state that its parts share.
     bool PlayAfterAdd = false;
@@ -109,6 +111,9 @@ public slots:
     // Start for the checked rows: the DVD titles or the files the list holds.
     void btnStartClick();
     void btnRemoveClick();
+    // The preview's play and stop (also before conversions and the editing dialogs).
+    void imgbtnPlayClick();
+    void imgbtnStopClick();
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
     void AboutClick();
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<TDriveListing> systemDrives_;
     TListSources* sources_ = nullptr;
     TBatchControl* batch_ = nullptr;
+    TPreviewPanel* previewPanel_ = nullptr;
 };
 
 } // namespace vek
