@@ -113,6 +113,7 @@ TEST_F(WaterMarkDialogTest, ShowsTheRowsValuesAndTheRangesOfItsControls)
     EXPECT_TRUE(dialog.spedtContrast()->findChild<QLineEdit*>()->isReadOnly()); // arrows only
 
     // Reset, then OK: the neutral values.
+    dialog.suiPageControl1()->setCurrentIndex(2);
     QTest::mouseClick(dialog.btnReset(), Qt::LeftButton);
     EXPECT_EQ(dialog.spedtBrightness()->value(), 255);
     EXPECT_EQ(dialog.spedtSaturation()->value(), 255);
@@ -145,6 +146,7 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
     EXPECT_EQ(dialog.trcImageAlpha()->value(), 125);
     EXPECT_EQ(dialog.trcImageHoriz()->value(), 0);
     EXPECT_FALSE(dialog.trcImageHoriz()->isEnabled());
+    dialog.suiPageControl1()->setCurrentIndex(0);
     QTest::mouseClick(dialog.btnClearText(), Qt::LeftButton);
     EXPECT_TRUE(dialog.edtFont()->text().isEmpty());
     EXPECT_EQ(dialog.edtTextHoriz()->text(), QStringLiteral("0"));

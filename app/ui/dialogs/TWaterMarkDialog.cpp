@@ -139,7 +139,7 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     // "Source Preview"
     auto* source = new QGroupBox(QStringLiteral("Source Preview"), this);
     source->setObjectName(QStringLiteral("grpSourcePreview"));
-    imgPreview_ = NewVideoPanel(source, QSize(352, 264));
+    imgPreview_ = NewVideoPanel(source, QSize(320, 240));
     trcPreview_ = new TSelectionTrackBar(source);
     trcPreview_->setObjectName(QStringLiteral("trcPreview"));
     spdBtnPlay_ = NewPlayButton("spdBtnPlay", "play", source);
@@ -169,10 +169,14 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     edtFont_->setObjectName(QStringLiteral("edtFont"));
     suiFontCmb_ = new QFontComboBox(textPage);
     suiFontCmb_->setObjectName(QStringLiteral("suiFontCmb"));
+    suiFontCmb_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    suiFontCmb_->setMinimumContentsLength(10);
     suiFontSizeCmb_ = new QComboBox(textPage);
     suiFontSizeCmb_->setObjectName(QStringLiteral("suiFontSizeCmb"));
     suiColorBoxcmb_ = new QComboBox(textPage);
     suiColorBoxcmb_->setObjectName(QStringLiteral("suiColorBoxcmb"));
+    suiColorBoxcmb_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    suiColorBoxcmb_->setMinimumContentsLength(6);
     for (size_t i = 0; i < std::size(Colours); ++i) {
         suiColorBoxcmb_->addItem(Swatch(Colours[i]), QString::fromUtf8(ColourNames[i]), QVariant::fromValue(Colours[i]));
     }
