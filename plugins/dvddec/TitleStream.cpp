@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plugins/dvddec/DvdError.h"
+#include "plugins/dvddec/StreamInfo.h"
 #include "plugins/dvddec/TitleInfo.h"
 
 namespace dvddec {
@@ -80,6 +81,7 @@ TTitleStream::TTitleStream(const TStreamName& name) : disc_(name.Path)
     params_.FromChapter = firstChapter_;
     params_.ToChapter = lastChapter_;
     params_.AudioID = selection_.AudioID;
+    info_ = MakeStreamInfo(layout, info, firstChapter_, lastChapter_, selection_.AudioID, selection_.SubtitleID);
 
     for (int c = firstChapter_; c <= lastChapter_; ++c) {
         for (const TCellSpan& cell : layout.ChapterCells(c)) {

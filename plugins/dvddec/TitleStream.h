@@ -27,6 +27,7 @@ public:
     const TStreamSelection& Selection() const { return selection_; }
     // The parameters in effect: chapters clamped, the audio id resolved.
     const TDVDParams& Params() const { return params_; }
+    const TDVDStreamInfo& Info() const { return info_; }
 
 private:
     static constexpr std::uint32_t ChunkSectors = 32;
@@ -51,6 +52,7 @@ private:
     std::uint64_t totalSectors_ = 0;
     TStreamSelection selection_;
     TDVDParams params_{};
+    TDVDStreamInfo info_{};
     int firstChapter_ = 0;
     int lastChapter_ = 0;
     std::int64_t position_ = 0;

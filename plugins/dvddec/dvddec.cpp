@@ -219,6 +219,15 @@ DVDDEC_API int DVDStreamGetParams(const TDVDStream* stream, TDVDParams* params)
     return 1;
 }
 
+DVDDEC_API int DVDStreamGetInfo(const TDVDStream* stream, TDVDStreamInfo* info)
+{
+    if (!stream || !info) {
+        return 0;
+    }
+    *info = stream->Impl.Info();
+    return 1;
+}
+
 DVDDEC_API void DVDStreamClose(TDVDStream* stream) { std::unique_ptr<TDVDStream> owned(stream); }
 
 } // extern "C"

@@ -98,6 +98,21 @@ typedef struct TDVDTitleInfo {
     uint8_t Reserved[404];    /* 3556 */
 } TDVDTitleInfo;
 
+/* What an open stream delivers beyond its bytes: what a program stream cannot say itself. */
+typedef struct TDVDStreamInfo {
+    int32_t ChapterCount;     /* chapters of the delivered range */
+    uint32_t ChapterStart[DVD_MAX_CHAPTERS]; /* milliseconds from the range's start; [0] is 0 */
+    uint32_t Duration;        /* milliseconds of the range */
+    int32_t AudioID;          /* the delivered audio stream (0: none) */
+    char AudioLangCode[4];    /* its ISO 639-1 code, empty when the disc names none */
+    int32_t SubtitleID;       /* the delivered subtitle stream (0: none) */
+    char SubtitleLangCode[4];
+    int32_t PaletteValid;     /* 1 when Palette holds the title's subpicture colours */
+    uint32_t Palette[16];     /* 0x00RRGGBB */
+    int32_t Width;            /* picture size the subpictures are placed on */
+    int32_t Height;
+} TDVDStreamInfo;
+
 /* The seven reading parameters, in the order of the stream name. */
 typedef struct TDVDParams {
     int32_t Title;
@@ -168,6 +183,9 @@ DVDDEC_API int64_t DVDStreamSize(TDVDStream* stream);
 /* The parameters the stream was opened with, as in effect: FromChapter and ToChapter the
  * delivered range, AudioID the stream passed (0: none). Returns 1 (0 for NULL). */
 DVDDEC_API int DVDStreamGetParams(const TDVDStream* stream, TDVDParams* params);
+/* The delivered range's chapters, the languages of the delivered streams and the
+ * subpicture colours. Returns 1 (0 for NULL). */
+DVDDEC_API int DVDStreamGetInfo(const TDVDStream* stream, TDVDStreamInfo* info);
 DVDDEC_API void DVDStreamClose(TDVDStream* stream);
 
 #ifdef __cplusplus

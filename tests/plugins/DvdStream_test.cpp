@@ -115,6 +115,60 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DvdStreamSelection,
         TStreamCase{"SecondTitleSet", 3, 1, 1, 0xC0, 0, 2.0, 1, 0x1C0, 2, 0}),
     [](const ::testing::TestParamInfo<TStreamCase>& info) { return std::string(info.param.Label); });
 
+struct TInfoCase {
+    const char* Label;
+    int Title, From, To, Audio, Subtitle;
+    std::vector<std::uint32_t> ChapterStarts; // ms
+    std::uint32_t Duration;                   // ms
+    const char* AudioLang;
+    const char* SubtitleLang;
+};
+
+void PrintTo(const TInfoCase& c, std::ostream* os) { *os << c.Label; }
+
+class DvdStreamInfo : public DvdStreamTest, public ::testing::WithParamInterface<TInfoCase> {};
+
+// The range's chapters count from its own start; the languages are those of the streams
+// delivered.
+TEST_P(DvdStreamInfo, NamesTheRangesChaptersAndTheStreamsLanguages)
+{
+    const TInfoCase& c = GetParam();
+    TStreamPtr s = Open(Name(folder_, c.Title, c.From, c.To, c.Audio, c.Subtitle));
+    ASSERT_TRUE(s);
+    TDVDStreamInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    ASSERT_EQ(DVDStreamGetInfo(s.get(), &info), 1);
+    ASSERT_EQ(info.ChapterCount, static_cast<int>(c.ChapterStarts.size()));
+    for (size_t k = 0; k < c.ChapterStarts.size(); ++k) {
+        EXPECT_NEAR(info.ChapterStart[k], c.ChapterStarts[k], 40) << "chapter " << k + 1;
+    }
+    EXPECT_NEAR(info.Duration, c.Duration, 40);
+    EXPECT_EQ(info.AudioID, c.Audio);
+    EXPECT_STREQ(info.AudioLangCode, c.AudioLang);
+    EXPECT_EQ(info.SubtitleID, c.Subtitle);
+    EXPECT_STREQ(info.SubtitleLangCode, c.SubtitleLang);
+    EXPECT_EQ(info.Width, 720);
+    EXPECT_EQ(info.Height, 576);
+    EXPECT_EQ(info.PaletteValid, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, DvdStreamInfo,
+    ::testing::Values(
+        TInfoCase{"WholeTitle", 1, 0, 99, 0xC0, 0x20, {0, 1000, 2000}, 3000, "en", "fr"},
+        TInfoCase{"Chapters2To3SecondAudio", 1, 2, 3, 0xC1, 0x20, {0, 1000}, 2000, "de", "fr"},
+        TInfoCase{"LastChapterNoSubtitle", 1, 3, 3, 0xC0, 0, {0}, 1000, "en", ""},
+        TInfoCase{"NoAudio", 2, 1, 2, 0, 0, {0, 1000}, 2000, "", ""}),
+    [](const ::testing::TestParamInfo<TInfoCase>& info) { return std::string(info.param.Label); });
+
+TEST_F(DvdStreamTest, InfoOfNoStreamIsRefused)
+{
+    TDVDStreamInfo info{};
+    EXPECT_EQ(DVDStreamGetInfo(nullptr, &info), 0);
+    TStreamPtr s = Open(Name(folder_, 1, 0, 99, 0xC0, 0));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(DVDStreamGetInfo(s.get(), nullptr), 0);
+}
+
 TEST_F(DvdStreamTest, SizeIsWholePacksAndEveryPackIsThere)
 {
     ASSERT_EQ(DVDEnumTitle(folder_.c_str()), 3);

@@ -85,7 +85,7 @@ protected:
                 M().Uncheck1};
     }
     // The visible ones: Qt keeps a hidden item disabled whatever the rule says.
-    std::vector<QAction*> PopupItems() { return {M().Crop2, M().Trim2, M().WaterMark2, M().Clear2, M().Start2}; }
+    std::vector<QAction*> PopupItems() { return {M().Crop2, M().Trim2, M().WaterMark2, M().Clear2, M().Start2, M().Infomation1}; }
     static int EnabledCount(const std::vector<QAction*>& items)
     {
         int n = 0;
@@ -157,6 +157,7 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
         {"WebSite1", "&Web Site", true},
         {"SupportandContact1", "&Support and Contact", true},
         {"About", "&About", true},
+        {"Log1", "&Log", true},
         {"Crop2", "&Crop", true},
         {"Trim2", "&Trim", true},
         {"WaterMark2", "&Video Effect && Water Mark", true},
@@ -164,7 +165,7 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
         {"Remove2", "Remove", false},
         {"Clear2", "Clear", true},
         {"Start2", "Start", true},
-        {"Infomation1", "Video Infomation", false},
+        {"Infomation1", "Video Infomation", true},
         {"AddIFOFiles1", "Add IFO Files", false},
     };
     for (const TItem& i : items) {
@@ -202,7 +203,7 @@ TEST_F(MainCommandsTest, EditAndPopupItemsNeedASelectedRow)
         OpenAndClose(M().Edit2);
         OpenAndClose(M().suiPopupMenu1);
         EXPECT_EQ(EnabledCount(EditItems()), c.Enabled ? 8 : 0);
-        EXPECT_EQ(EnabledCount(PopupItems()), c.Enabled ? 5 : 0);
+        EXPECT_EQ(EnabledCount(PopupItems()), c.Enabled ? 6 : 0);
         // "Add" opens the Add DVD menu and is always there.
         EXPECT_TRUE(M().AddFiles1->isEnabled());
     }
@@ -218,7 +219,7 @@ TEST_F(MainCommandsTest, ARightClickOnTheListOpensItsPopupAtThePointer)
     QApplication::sendEvent(viewport, &click);
     EXPECT_TRUE(M().suiPopupMenu1->isVisible());
     EXPECT_EQ(M().suiPopupMenu1->pos(), viewport->mapToGlobal(local));
-    EXPECT_EQ(EnabledCount(PopupItems()), 5);
+    EXPECT_EQ(EnabledCount(PopupItems()), 6);
     M().suiPopupMenu1->hide();
 }
 

@@ -72,8 +72,19 @@ void TConverterController::ClearTasks() { converter_->ClearTasks(); }
 int TConverterController::TaskCount() const { return converter_->TaskCount(); }
 void TConverterController::StartTask(int threadCount) { converter_->StartTask(threadCount); }
 void TConverterController::Stop(bool waitForStop) { converter_->Stop(waitForStop); }
-void TConverterController::Pause() { converter_->Pause(); }
-void TConverterController::Resume() { converter_->Resume(); }
+void TConverterController::Pause()
+{
+    converter_->Pause();
+    emit pausedChanged(true);
+}
+
+void TConverterController::Resume()
+{
+    converter_->Resume();
+    emit pausedChanged(false);
+}
+
+bool TConverterController::Idle() const { return converter_->Idle(); }
 std::string TConverterController::LastErrMsg() const { return converter_->LastErrMsg(); }
 
 void TConverterController::SetCustomHook(THook hook)

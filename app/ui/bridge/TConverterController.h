@@ -36,8 +36,11 @@ public:
     int TaskCount() const;
     void StartTask(int threadCount);
     void Stop(bool waitForStop);
+    // Both tell every window that shows the run's state (pausedChanged).
     void Pause();
     void Resume();
+    // No task left running and every end of a task delivered.
+    bool Idle() const;
     std::string LastErrMsg() const;
 
     using THook = std::function<void(THookInfo& info)>;
@@ -53,6 +56,8 @@ signals:
     // A copy of the encoded picture of task taskIndex.
     void previewBitmap(int taskIndex, const QImage& picture, int frameNumber, qint64 pts);
     void terminated(const vek::TTerminateInfo& info);
+    // Pause or Resume was called, from whichever window.
+    void pausedChanged(bool paused);
 
 private:
     void AttachHandlers();

@@ -63,6 +63,8 @@ TMainMenus::TMainMenus(QMainWindow* window, std::function<bool()> rowSelected)
     Tools1 = Menu(bar, "Tools1", "&Tools");
     Options1 = Item(Tools1, "Options1", "&Preference");
     Skin = new TSkinMenu(Tools1, window);
+    Tools1->addSeparator();
+    Log1 = Item(Tools1, "Log1", "&Log");
 
     Help1 = Menu(bar, "Help1", "&Help");
     Help2 = Item(Help1, "Help2", "&Help");
@@ -82,8 +84,8 @@ TMainMenus::TMainMenus(QMainWindow* window, std::function<bool()> rowSelected)
     Remove2->setVisible(false);
     Clear2 = Item(suiPopupMenu1, "Clear2", "Clear");
     Start2 = Item(suiPopupMenu1, "Start2", "Start");
+    // Shown: the file information window has no other way in.
     Infomation1 = Item(suiPopupMenu1, "Infomation1", "Video Infomation");
-    Infomation1->setVisible(false);
 
     suiPopupMenuAddDVD = new QMenu(window);
     suiPopupMenuAddDVD->setObjectName(QStringLiteral("suiPopupMenuAddDVD"));

@@ -46,6 +46,7 @@ public:
     QMenu* Tools1 = nullptr;
     QAction* Options1 = nullptr;
     TSkinMenu* Skin = nullptr;
+    QAction* Log1 = nullptr; // the session's log
     // "&Help"
     QMenu* Help1 = nullptr;
     QAction* Help2 = nullptr;
@@ -61,7 +62,7 @@ public:
     QAction* Remove2 = nullptr; // hidden
     QAction* Clear2 = nullptr;
     QAction* Start2 = nullptr;
-    QAction* Infomation1 = nullptr; // hidden
+    QAction* Infomation1 = nullptr;
     // The Add DVD menu: one item per optical drive under "Add DVD Driver".
     QMenu* suiPopupMenuAddDVD = nullptr;
     QMenu* AddDVDDriver1 = nullptr;

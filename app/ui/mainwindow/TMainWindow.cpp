@@ -16,13 +16,17 @@
 
 #include "app/core/GlobalObject.h"
 #include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TLogCollector.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TAboutDialog.h"
+#include "app/ui/dialogs/TFileInfoDialog.h"
+#include "app/ui/dialogs/TLogWindow.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 #include "app/ui/mainwindow/TEditCommands.h"
 #include "app/ui/mainwindow/TFileList.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
@@ -68,6 +72,7 @@ void TMainWindow::FormCreate()
     // Out of range keeps the designed theme, "Default".
     TThemeManager::Apply(WindowSettings().SkinIndex());
     TApplicationErrorHandler::Install();
+    logCollector_ = new TLogCollector(this); // first: the log holds the whole session
     converter_ = new TConverterController(this);
     player_ = new TPlayerController(this);
     setWindowIcon(ProgramIcon());
@@ -143,6 +148,8 @@ void TMainWindow::ConnectCommands()
     connect(m.WebSite1, &QAction::triggered, this, Guarded(this, &TMainWindow::WebSite1Click));
     connect(m.SupportandContact1, &QAction::triggered, this, Guarded(this, &TMainWindow::SupportandContact1Click));
     connect(m.About, &QAction::triggered, this, Guarded(this, &TMainWindow::AboutClick));
+    connect(m.Log1, &QAction::triggered, this, Guarded(this, &TMainWindow::Log1Click));
+    connect(m.Infomation1, &QAction::triggered, this, Guarded(this, &TMainWindow::Infomation1Click));
     connect(m.AddFiles1, &QAction::triggered, t.BtnAddDVD, &QToolButton::showMenu, Qt::QueuedConnection);
     connect(list, &TFileList::popupRequested, this, [this](const QPoint& pos) { menus_->suiPopupMenu1->popup(pos); });
     connect(t.btnSettings, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnSettingsClick));
@@ -265,6 +272,28 @@ void TMainWindow::AboutClick()
         about_ = new TAboutDialog(*GlobalObject(), this);
     }
     about_->exec();
+}
+
+void TMainWindow::Log1Click()
+{
+    if (!logWindow_) {
+        logWindow_ = new TLogWindow(*logCollector_, this);
+    }
+    logWindow_->show();
+    logWindow_->raise();
+    logWindow_->activateWindow();
+}
+
+void TMainWindow::Infomation1Click()
+{
+    const int selected = lvFiles_->SelectedIndex();
+    if (lvFiles_->RowCount() == 0 || selected < 0) {
+        return;
+    }
+    if (!fileInfo_) {
+        fileInfo_ = new TFileInfoDialog(*converter_, this);
+    }
+    fileInfo_->Execute(lvFiles_->Row(selected)->Record.SourceFile);
 }
 
 void TMainWindow::Help2Click() { OpenAddress(GlobalObject()->HelpUrl()); }

@@ -20,6 +20,10 @@ namespace vek {
 
 class TAboutDialog;
 class TConverterController;
+class TFileInfoDialog;
+class TLogCollector;
+class TLogWindow;
+class TPowerOff;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -37,6 +41,8 @@ struct TMainWindowSetup {
     std::string MountsFile = "/proc/mounts";
     // Files named on the command line.
     QStringList Files;
+    // What "Shut down computer after conversion" calls; none: the box is disabled.
+    std::shared_ptr<TPowerOff> PowerOff;
 };
 
 class TMainWindow : public QMainWindow {
@@ -62,6 +68,7 @@ public:
     QComboBox& cbOutputFormat() const { return *cbOutputFormat_; }
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
+    TLogCollector& LogCollector() const { return *logCollector_; }
     TPlayerController& VADareva() const { return *player_; }
 
     // The window state that its parts share.
@@ -85,6 +92,10 @@ public slots:
     void Help2Click();
     void WebSite1Click();
     void SupportandContact1Click();
+    // The session's log window (made once, not modal).
+    void Log1Click();
+    // The file information window (made once) for the selected row.
+    void Infomation1Click();
 
 signals:
     // The window has been painted for the first time.
@@ -118,6 +129,9 @@ private:
     QComboBox* cbOutputFormat_ = nullptr;
     QPlainTextEdit* mmoLog_ = nullptr;
     TAboutDialog* about_ = nullptr;
+    TLogCollector* logCollector_ = nullptr;
+    TLogWindow* logWindow_ = nullptr;
+    TFileInfoDialog* fileInfo_ = nullptr;
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;

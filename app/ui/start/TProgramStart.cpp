@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/ui/bridge/TLogindPowerOff.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
 #include "app/ui/dialogs/TCoverWindow.h"
 #include "app/ui/mainwindow/TMainWindow.h"
@@ -44,6 +45,9 @@ int TProgramStart::Run()
     TMainWindowSetup setup;
     setup.SettingsPath = arguments_.SettingsPath;
     setup.Files = arguments_.Files;
+    // Only the program itself is given the real power-off; nothing calls it before the
+    // end of a batch with the box checked.
+    setup.PowerOff = std::make_shared<TLogindPowerOff>();
     auto window = std::make_unique<TMainWindow>(std::move(setup));
     const char* quit = std::getenv("VEK_QUIT_AFTER_START");
     if (quit && std::string(quit) == "1") {

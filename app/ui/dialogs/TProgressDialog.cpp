@@ -1,0 +1,347 @@
+#include "app/ui/dialogs/TProgressDialog.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/core/AppSettings.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/SnapshotPlan.h"
+#include "app/core/picture/AspectFit.h"
+#include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TMessageBoxWarning.h"
+#include "app/ui/bridge/TPowerOff.h"
+#include "app/ui/skin/ProgramPictures.h"
+#include "app/ui/start/ErrorGuard.h"
+#include "app/ui/start/TApplicationErrorHandler.h"
+
+namespace vek {
+
+namespace {
+
+QLabel* Caption(const char* name, const char* text, QWidget* parent)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLabel* Value(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QString Seconds(std::int64_t microseconds) { return QString::number(microseconds / 1000000) + QStringLiteral(" Second"); }
+
+} // namespace
+
+TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalObject& global,
+                                 std::shared_ptr<TPowerOff> powerOff, QWidget* parent)
+    : QDialog(parent), converter_(converter), global_(global), powerOff_(std::move(powerOff)),
+      openFolder_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      canvas_(PreviewSize(), QImage::Format_RGB888)
+{
+    setObjectName(QStringLiteral("frmProgress"));
+    setWindowTitle(QStringLiteral("Progress"));
+    setModal(true);
+
+    imgPreview_ = new QLabel(this);
+    imgPreview_->setObjectName(QStringLiteral("imgPreview"));
+    imgPreview_->setFixedSize(PreviewSize());
+    canvas_.fill(PreviewBackground());
+    imgPreview_->setPixmap(QPixmap::fromImage(canvas_));
+
+    lblTime_ = Value("lblTime", this);
+    lblLength_ = Value("lblLength", this);
+    lblSize_ = Value("lblSize", this);
+    lblProgress_ = Value("lblProgress", this);
+    lblOutput_ = Value("lblOutput", this);
+    progbarFile_ = new QProgressBar(this);
+    progbarFile_->setObjectName(QStringLiteral("progbarFile"));
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setTextVisible(true);
+    btnPause_ = new QPushButton(QStringLiteral("Pause"), this);
+    btnPause_->setObjectName(QStringLiteral("btnPause"));
+    btnResume_ = new QPushButton(QStringLiteral("Resume"), this);
+    btnResume_->setObjectName(QStringLiteral("btnResume"));
+    btnCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel_->setAutoDefault(false);
+    btnPause_->setAutoDefault(false);
+    btnResume_->setAutoDefault(false);
+    ckShutDown_ = new QCheckBox(QStringLiteral("Shut down computer after conversion"), this);
+    ckShutDown_->setObjectName(QStringLiteral("ckShutDown"));
+    ckShutDown_->setEnabled(powerOff_ != nullptr);
+    ckOpen_ = new QCheckBox(QStringLiteral("Open the output folder after conversion"), this);
+    ckOpen_->setObjectName(QStringLiteral("ckOpen"));
+    imgbtnSnap_ = new QToolButton(this);
+    imgbtnSnap_->setObjectName(QStringLiteral("imgbtnSnap"));
+    imgbtnSnap_->setIcon(ToolIcon(QStringLiteral("snapshot")));
+    imgbtnSnap_->setIconSize(QSize(24, 24));
+    imgbtnSnap_->setToolTip(QStringLiteral("Save snapshot picture"));
+    imgbtnSnap_->setAutoRaise(true);
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setInterval(100);
+
+    auto* figures = new QGridLayout;
+    figures->setHorizontalSpacing(10);
+    figures->setVerticalSpacing(4);
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {Caption("lbl1", "Current Time:", this), lblTime_}, {Caption("lbl2", "Length:", this), lblLength_},
+        {Caption("lbl3", "File Size:", this), lblSize_},    {Caption("lbl4", "Progress:", this), lblProgress_},
+        {Caption("lbl5", "File:", this), lblOutput_}};
+    int row = 0;
+    for (const auto& [caption, value] : rows) {
+        figures->addWidget(caption, row, 0, Qt::AlignRight);
+        figures->addWidget(value, row, 1);
+        ++row;
+    }
+    figures->setColumnStretch(1, 1);
+
+    auto* preview = new QHBoxLayout;
+    preview->addStretch(1);
+    preview->addWidget(imgPreview_);
+    preview->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(imgbtnSnap_);
+    buttons->addStretch(1);
+    buttons->addWidget(btnPause_);
+    buttons->addWidget(btnResume_);
+    buttons->addWidget(btnCancel_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+    layout->addLayout(preview);
+    layout->addLayout(figures);
+    layout->addWidget(progbarFile_);
+    layout->addWidget(ckShutDown_);
+    layout->addWidget(ckOpen_);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    setFixedSize(DialogSize());
+
+    connect(btnPause_, &QPushButton::clicked, this, Guarded(this, &TProgressDialog::btnPauseClick));
+    connect(btnResume_, &QPushButton::clicked, this, Guarded(this, &TProgressDialog::btnResumeClick));
+    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(imgbtnSnap_, &QToolButton::clicked, this, Guarded(this, &TProgressDialog::imgbtnSnapClick));
+    connect(Timer1_, &QTimer::timeout, this, Guarded(this, &TProgressDialog::Timer1Timer));
+    connect(&converter_, &TConverterController::progress, this,
+            [this](const TProgressInfo& info) { Guarded([&] { OnProgress(info); })(); });
+    connect(&converter_, &TConverterController::previewBitmap, this,
+            [this](int task, const QImage& picture, int, qint64) { OnPreviewBitmap(task, picture); });
+    connect(&converter_, &TConverterController::terminated, this,
+            [this](const TTerminateInfo& info) { Guarded([&] { OnTerminate(info); })(); });
+    connect(&converter_, &TConverterController::pausedChanged, this, &TProgressDialog::ShowPaused);
+}
+
+TProgressDialog::~TProgressDialog() = default;
+
+QString TProgressDialog::ShortCaption(const QString& caption)
+{
+    if (caption.size() < 51) {
+        return caption;
+    }
+    const qsizetype dot = caption.lastIndexOf(QLatin1Char('.'));
+    return caption.left(44) + QStringLiteral("..") + (dot < 0 ? QString() : caption.mid(dot));
+}
+
+void TProgressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !running_) {
+        FormShow();
+    }
+}
+
+void TProgressDialog::FormShow()
+{
+    setFixedSize(DialogSize());
+    for (QLabel* label : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_}) {
+        label->clear();
+    }
+    ckOpen_->setChecked(true); // the shut-down box keeps its state
+    ShowPaused(false);
+    previewFrame_ = QImage();
+    frameChanged_ = false;
+    canvas_.fill(PreviewBackground());
+    imgPreview_->setPixmap(QPixmap::fromImage(canvas_));
+    progbarFile_->setRange(0, 100);
+    progbarFile_->setValue(0);
+    running_ = true;
+    stopped_ = false;
+    completed_ = false;
+    ended_ = 0;
+    Timer1_->start();
+    try {
+        converter_.StartTask(1);
+    } catch (...) {
+        // Nothing runs: the dialog goes again once it has been shown.
+        running_ = false;
+        QTimer::singleShot(0, this, &QDialog::reject);
+        TApplicationErrorHandler::Handle(std::current_exception());
+    }
+}
+
+void TProgressDialog::done(int result)
+{
+    FormCloseQuery();
+    QDialog::done(result);
+}
+
+void TProgressDialog::FormCloseQuery()
+{
+    if (running_) {
+        running_ = false;
+        stopped_ = true; // closed before the run's end: a cancel
+    }
+    Timer1_->stop();
+    converter_.Stop(true);
+}
+
+void TProgressDialog::ShowPaused(bool paused)
+{
+    btnPause_->setEnabled(!paused);
+    btnResume_->setEnabled(paused);
+}
+
+void TProgressDialog::btnPauseClick() { converter_.Pause(); }
+void TProgressDialog::btnResumeClick() { converter_.Resume(); }
+
+void TProgressDialog::OnProgress(const TProgressInfo& info)
+{
+    if (!running_) {
+        return;
+    }
+    if (info.TotalDuration > 0) {
+        const std::int64_t percent = info.CurrentDuration * 100 / info.TotalDuration;
+        progbarFile_->setValue(static_cast<int>(std::clamp<std::int64_t>(percent, 0, 100)));
+        lblLength_->setText(Seconds(info.TotalDuration));
+    } else {
+        lblLength_->clear(); // not known: no figure rather than a wrong one
+    }
+    lblTime_->setText(Seconds(info.CurrentDuration));
+    lblSize_->setText(QString::number(info.CurrentSize / 1000) + QStringLiteral(" kb"));
+    lblProgress_->setText(QStringLiteral("[%1/%2]").arg(info.TaskIndex + 1).arg(converter_.TaskCount()));
+    lblOutput_->setText(info.TaskIndex >= 0 && info.TaskIndex < captions_.size() ? ShortCaption(captions_[info.TaskIndex])
+                                                                                 : QString());
+}
+
+void TProgressDialog::OnPreviewBitmap(int, const QImage& picture)
+{
+    if (running_ && !picture.isNull()) {
+        previewFrame_ = picture; // the controller's own copy: nothing else holds it
+        frameChanged_ = true;
+    }
+}
+
+void TProgressDialog::Timer1Timer()
+{
+    if (previewFrame_.isNull() || previewFrame_.width() <= 0 || previewFrame_.height() <= 0 || !frameChanged_) {
+        return;
+    }
+    frameChanged_ = false;
+    FillPreview();
+}
+
+void TProgressDialog::FillPreview()
+{
+    canvas_.fill(PreviewBackground());
+    const TFitRect fit = AspectFit(previewFrame_.width(), previewFrame_.height(),
+                                   TFitRect{0, 0, canvas_.width(), canvas_.height()});
+    QPainter painter(&canvas_);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(fit.Left, fit.Top, fit.Width(), fit.Height()), previewFrame_);
+    painter.end();
+    imgPreview_->setPixmap(QPixmap::fromImage(canvas_));
+}
+
+void TProgressDialog::OnTerminate(const TTerminateInfo& info)
+{
+    if (!running_) {
+        return; // a run this dialog no longer shows
+    }
+    if (info.TaskIndex >= 0) {
+        ++ended_;
+        if (info.Finished) {
+            progbarFile_->setValue(100);
+        } else if (!info.ErrorOccurred) {
+            stopped_ = true; // stopped from elsewhere: the batch did not run to its end
+        }
+        return;
+    }
+    BatchEnded();
+}
+
+void TProgressDialog::BatchEnded()
+{
+    if (!running_) {
+        return;
+    }
+    // A failed task does not keep the computer on all night; a cancel or a stop means the
+    // user is at the machine, so nothing happens then.
+    completed_ = !stopped_ && ended_ > 0;
+    running_ = false;
+    accept();
+    if (completed_) {
+        RunEndActions();
+    }
+}
+
+void TProgressDialog::RunEndActions()
+{
+    if (ckOpen_->isChecked() && openFolder_) {
+        const std::string folder = TAppSettings(global_.SettingsIniPath()).OutPutDir();
+        if (folder.size() > 2) {
+            openFolder_(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        }
+    }
+    if (ckShutDown_->isChecked() && powerOff_) {
+        powerOff_->PowerOff();
+    }
+}
+
+void TProgressDialog::imgbtnSnapClick()
+{
+    if (previewFrame_.isNull()) {
+        return;
+    }
+    const QImage full = previewFrame_.copy();
+    const QImage small = canvas_.copy();
+    TAppSettings settings(global_.SettingsIniPath());
+    TMessageBoxWarning warning(this);
+    const TSnapshotPlan plan = PlanSnapshot(settings, warning);
+    QStringList failed;
+    for (const TSnapshotFile& file : plan.Files) {
+        const QImage& picture = file.Full ? full : small;
+        const QString path = QString::fromStdString(file.Path);
+        if (!picture.save(path, file.Jpeg ? "JPG" : "BMP", file.Jpeg ? plan.JpegQuality : -1)) {
+            failed << path;
+        }
+    }
+    if (!failed.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             QStringLiteral("Cannot write the snapshot picture:\n") + failed.join(QLatin1Char('\n')));
+    }
+}
+
+} // namespace vek

@@ -1,0 +1,130 @@
+#pragma once
+// The modal window of a running batch: the live picture of the frame being converted,
+// the figures of the task, pause, resume and cancel, the two choices for the end of the
+// batch and the snapshot button. Showing it starts the converter's queued tasks; closing it
+// stops them and waits. It follows the converter controller's signals by itself.
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace vek {
+
+class TConverterController;
+class TGlobalObject;
+class TPowerOff;
+struct TProgressInfo;
+struct TTerminateInfo;
+
+class TProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    // powerOff: what "Shut down computer after conversion" calls; without one the box is
+    // disabled. The settings file of global gives the output and snapshot folders.
+    TProgressDialog(TConverterController& converter, const TGlobalObject& global, std::shared_ptr<TPowerOff> powerOff,
+                    QWidget* parent);
+    ~TProgressDialog() override;
+
+    static QSize DialogSize() { return {420, 460}; }
+    static QSize PreviewSize() { return {372, 210}; }
+    static QColor PreviewBackground() { return {166, 202, 240}; }
+
+    // The captions of the batch's items by task index (the File label shows them).
+    void SetItemCaptions(const QStringList& captions) { captions_ = captions; }
+    // Opens the output folder at the end of the batch; the desktop's handler by default.
+    using TFolderOpener = std::function<void(const QUrl&)>;
+    void SetFolderOpener(TFolderOpener opener) { openFolder_ = std::move(opener); }
+
+    // The File label's text for an item caption: whole below 51 characters, else its first
+    // 44 characters, "..", and the text from its last ".".
+    static QString ShortCaption(const QString& caption);
+
+    // The batch ran to its end without a cancel or a stop (what the end actions wait for).
+    bool BatchCompleted() const { return completed_; }
+    // Every task has ended (the converter's final event, which the dialog also follows by
+    // itself): closes the dialog and, when the batch was not cancelled or stopped and ran a
+    // task, opens the output folder and asks for the power-off as the boxes say. Once per run.
+    void BatchEnded();
+
+    QLabel* imgPreview() const { return imgPreview_; }
+    QLabel* lblTime() const { return lblTime_; }
+    QLabel* lblLength() const { return lblLength_; }
+    QLabel* lblSize() const { return lblSize_; }
+    QLabel* lblProgress() const { return lblProgress_; }
+    QLabel* lblOutput() const { return lblOutput_; }
+    QProgressBar* progbarFile() const { return progbarFile_; }
+    QPushButton* btnPause() const { return btnPause_; }
+    QPushButton* btnResume() const { return btnResume_; }
+    QPushButton* btnCancel() const { return btnCancel_; }
+    QCheckBox* ckShutDown() const { return ckShutDown_; }
+    QCheckBox* ckOpen() const { return ckOpen_; }
+    QToolButton* imgbtnSnap() const { return imgbtnSnap_; }
+    QTimer* Timer1() const { return Timer1_; }
+    // The latest picture of the run (null before the first).
+    const QImage& PreviewFrame() const { return previewFrame_; }
+
+public slots:
+    // Every close ends here: Cancel, the window's close button, Escape and the end of the batch.
+    void done(int result) override;
+    // Paints the latest picture into the preview (Timer1's tick).
+    void Timer1Timer();
+    void btnPauseClick();
+    void btnResumeClick();
+    // Writes the snapshot pictures that the settings ask for.
+    void imgbtnSnapClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void FormCloseQuery();
+    void ShowPaused(bool paused);
+    void FillPreview();
+    void OnProgress(const TProgressInfo& info);
+    void OnPreviewBitmap(int taskIndex, const QImage& picture);
+    void OnTerminate(const TTerminateInfo& info);
+    void RunEndActions();
+
+    TConverterController& converter_;
+    const TGlobalObject& global_;
+    std::shared_ptr<TPowerOff> powerOff_;
+    TFolderOpener openFolder_;
+    QStringList captions_;
+
+    QImage previewFrame_;
+    QImage canvas_; // the preview as shown, PreviewSize()
+    bool frameChanged_ = false;
+    bool running_ = false;   // shown and the run not yet over for this dialog
+    bool stopped_ = false;   // a task of this run was stopped, or the user cancelled
+    bool completed_ = false;
+    int ended_ = 0;          // tasks of this run that ended
+
+    QLabel* imgPreview_ = nullptr;
+    QLabel* lblTime_ = nullptr;
+    QLabel* lblLength_ = nullptr;
+    QLabel* lblSize_ = nullptr;
+    QLabel* lblProgress_ = nullptr;
+    QLabel* lblOutput_ = nullptr;
+    QProgressBar* progbarFile_ = nullptr;
+    QPushButton* btnPause_ = nullptr;
+    QPushButton* btnResume_ = nullptr;
+    QPushButton* btnCancel_ = nullptr;
+    QCheckBox* ckShutDown_ = nullptr;
+    QCheckBox* ckOpen_ = nullptr;
+    QToolButton* imgbtnSnap_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+};
+
+} // namespace vek
