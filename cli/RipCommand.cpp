@@ -11,7 +11,7 @@
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
 #include "cli/DurationArg.h"
-#include "cli/LanguageCodes.h"
+#include "components/LanguageCodes.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ConvertError.h"

@@ -1,4 +1,4 @@
-#include "cli/LanguageCodes.h"
+#include "components/LanguageCodes.h"
 
 #include <cctype>
 

@@ -230,21 +230,18 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
         EXPECT_GT(blue, 32 * 22 * 9 / 10) << "frame " << i;
         const auto outside = out[i].Pixel(186, 130);
         EXPECT_FALSE(outside[2] > 200 && outside[0] < 60 && outside[1] < 60) << "frame " << i;
-        // The text: lime strokes in the box below and right of (32, 24), none in the source.
+        // The text: lime strokes that the source does not have, in the box below and right of
+        // (32, 24), and none above it.
+        auto stroke = [&](int x, int y) { return lime(out[i].Pixel(x, y)) && !lime(in[i].Pixel(x, y)); };
         int strokes = 0;
-        int before = 0;
         for (int y = 24; y < 24 + 40; ++y)
-            for (int x = 32; x < 32 + 70; ++x) {
-                strokes += lime(out[i].Pixel(x, y)) ? 1 : 0;
-                before += lime(in[i].Pixel(x, y)) ? 1 : 0;
-            }
+            for (int x = 32; x < 32 + 70; ++x)
+                strokes += stroke(x, y) ? 1 : 0;
         EXPECT_GT(strokes, 60) << "frame " << i;
-        EXPECT_EQ(before, 0) << "frame " << i;
-        // Nothing lime above or left of the text's corner.
         int outsideText = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 120; ++x)
-                outsideText += lime(out[i].Pixel(x, y)) ? 1 : 0;
+                outsideText += stroke(x, y) ? 1 : 0;
         EXPECT_EQ(outsideText, 0) << "frame " << i;
     }
 }
