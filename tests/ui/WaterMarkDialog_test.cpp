@@ -18,6 +18,7 @@
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TWaterMarkDialog.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/widgets/TVideoSurface.h"
 #include "tests/ui/EditDialogSupport.h"
 
 namespace vektest {
@@ -190,6 +191,15 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
     dialog.trcImageAlpha()->setValue(255);
     dialog.rbTransparent1()->setChecked(true);
     WaitForFrames(dialog);
+    // The surface shows the chain's result: the image is in the picture on screen.
+    auto* surface = qobject_cast<vek::TVideoSurface*>(dialog.imgPreview());
+    ASSERT_NE(surface, nullptr);
+    const int shown = surface->PicturesShown();
+    ASSERT_TRUE(RunUntil([&] { return surface->PicturesShown() >= shown + 2; }));
+    const QImage onScreen = surface->Picture();
+    ASSERT_EQ(onScreen.size(), QSize(320, 240));
+    EXPECT_EQ(QColor(onScreen.pixel(212, 135)).blue() > 200 && QColor(onScreen.pixel(212, 135)).red() < 60, true);
+    EXPECT_LT(QColor(onScreen.pixel(150, 135)).blue() - QColor(onScreen.pixel(150, 135)).red(), 200);
     const vek::TPreviewPositions p = dialog.Preview().Positions();
     EXPECT_EQ(p.TextX, 32);
     EXPECT_EQ(p.TextY, 24);
