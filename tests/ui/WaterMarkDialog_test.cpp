@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,37 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
     EXPECT_FALSE(dialog.trcTextHoriz()->isEnabled());
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
     EXPECT_EQ(row.Record.WatermarkText, "x"); // Cancel stores nothing
+}
+
+TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
+{
+    vek::TFileRowItem row({QStringLiteral("none")});
+    TWaterMarkDialog dialog(&row, 0, ""); // nothing to play: the controls work all the same
+    dialog.show();
+    dialog.suiPageControl1()->setCurrentIndex(0);
+    dialog.edtFont()->setText(QStringLiteral("Abc"));
+    TOnNextModal choose([&](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        ASSERT_NE(fonts, nullptr);
+        QFont font(QStringLiteral("DejaVu Sans"), 33);
+        font.setItalic(true);
+        fonts->setCurrentFont(font);
+        QMetaObject::invokeMethod(fonts, "accept");
+    });
+    QTest::mouseClick(dialog.btnFont(), Qt::LeftButton);
+    ASSERT_EQ(choose.Seen(), 1);
+    EXPECT_EQ(dialog.suiFontSizeCmb()->currentText(), QStringLiteral("33"));
+    EXPECT_TRUE(dialog.suiChkItalic()->isChecked());
+    EXPECT_FALSE(dialog.suiChkBold()->isChecked());
+    EXPECT_EQ(dialog.edtFont()->font().pointSize(), 33);
+    EXPECT_TRUE(dialog.edtFont()->font().italic());
+    const vek::TWatermarkControls c = dialog.Controls();
+    EXPECT_EQ(c.Font.Name, "DejaVu Sans");
+    EXPECT_EQ(c.Font.Size, 33);
+    EXPECT_EQ(c.Font.Style, vek::fsItalic);
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(row.Record.WatermarkText, "Abc");
+    EXPECT_EQ(row.Record.WatermarkFont.Size, 33);
 }
 
 TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConversion)
