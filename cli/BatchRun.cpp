@@ -65,7 +65,7 @@ std::string ResultText(const TTerminateInfo& end)
 } // namespace
 
 int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& tasks,
-             const std::vector<std::string>& setupFailures)
+             const std::vector<std::string>& setupFailures, int jobs)
 {
     std::mutex lock;
     std::vector<TTaskState> states(tasks.size());
@@ -86,7 +86,7 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
             allDone = true;
         } else if (info.TaskIndex < static_cast<int>(states.size())) {
             states[static_cast<size_t>(info.TaskIndex)].End = info;
-            // Tasks run one after the other: the line belongs to this one.
+            // The library's last error line; with several jobs it may be another task's.
             states[static_cast<size_t>(info.TaskIndex)].LibraryError = TakeLastLibraryError();
         }
     };
@@ -97,7 +97,7 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
     int shown = 0;
     bool begun = false;
     bool stopping = false;
-    converter.StartTask(1);
+    converter.StartTask(jobs < 1 ? 1 : jobs);
     for (;;) {
         if (g_interrupted && !stopping) {
             stopping = true;

@@ -20,9 +20,9 @@ struct TBatchTask {
 };
 
 // tasks[i] describes converter task i. setupFailures: sources that got no task (their
-// lines are printed in the summary as failed). Returns ExitAllDone when every task ran to
+// lines are printed in the summary as failed). jobs: tasks run at once. Returns ExitAllDone when every task ran to
 // its end and nothing failed before, ExitInterrupted after Ctrl-C, else ExitSomeFailed.
 int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& tasks,
-             const std::vector<std::string>& setupFailures);
+             const std::vector<std::string>& setupFailures, int jobs = 1);
 
 } // namespace vek

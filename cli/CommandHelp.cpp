@@ -21,6 +21,9 @@ constexpr const char* ConvertingOptions =
     "  --fit | --keep-size  the answer to the question about a malformed frame size of the\n"
     "                    profile: 320x240 (--fit, the default) or the source's size\n"
     "  --settings FILE   use this settings file instead of the program's\n"
+    "  --threads N       codec threads of each conversion: 0 (the default) one per processor\n"
+    "                    core; 1 a single thread, whose outputs are the same from run to run\n"
+    "  --jobs N          conversions at once (1, the default: one after another)\n"
     "Outputs are named SOURCE_(new).EXT in the folder, or SOURCE_(new_N).EXT when that exists:\n"
     "nothing is ever written over. Exit status: 0 every task finished, 1 a task failed,\n"
     "2 the command line is wrong, 130 interrupted (Ctrl-C stops the running task cleanly).\n";
@@ -63,7 +66,7 @@ void PrintRipHelp()
 {
     std::printf("usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANGUAGE]\n"
                 "                      [--subtitle ID] [--trim START,LENGTH] [--out DIR | -o FILE]\n"
-                "                      [--fit|--keep-size] [--settings FILE]\n\n"
+                "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
                 "  --titles 1,3      the titles to rip (all when absent)\n"
@@ -82,7 +85,7 @@ void PrintRipHelp()
 void PrintConvertHelp()
 {
     std::printf("usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size]\n"
-                "                      [--settings FILE]\n\n"
+                "                      [--settings FILE] [--threads N] [--jobs N]\n\n"
                 "Converts files with an output profile ('vekrip profiles'), one output per file; a file\n"
                 "that fails does not stop the others.\n"
                 "%s",

@@ -17,14 +17,15 @@ namespace vek {
 namespace {
 
 constexpr const char* Usage =
-    "usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n";
+    "usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
+    "                      [--threads N] [--jobs N]\n";
 
 } // namespace
 
 int ConvertCommand(int argc, char** argv)
 {
     const TCommandArgs args =
-        ParseCommandArgs(argc, argv, {"--profile", "--out", "-o", "--settings"}, {"--fit", "--keep-size"});
+        ParseCommandArgs(argc, argv, {"--profile", "--out", "-o", "--settings", "--threads", "--jobs"}, {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.empty() || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
         std::fprintf(stderr, "%s%s%s", args.Error.c_str(), args.Error.empty() ? "" : "\n", Usage);
@@ -61,7 +62,12 @@ int ConvertCommand(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return ExitUsage;
     }
-    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, rows, failures,
+    TRunLoad load;
+    if (!RunLoadOf(args, load, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return ExitUsage;
+    }
+    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, load, rows, failures,
                             StartFileRows);
 }
 

@@ -9,7 +9,9 @@
 #include "cli/CliSettings.h"
 #include "components/ConverterComponent.h"
 #include "media/FFLogger.h"
+#include "platform/ConvertError.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Text.h"
 
 namespace vek {
 
@@ -103,8 +105,39 @@ bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, s
     return true;
 }
 
+namespace {
+
+// A whole number within [low, high] from the option's text; false with the reason.
+bool CountOption(const TCommandArgs& args, const char* name, int low, int high, int& value, std::string& error)
+{
+    if (!args.Has(name)) {
+        return true;
+    }
+    const std::string text = args.Value(name);
+    try {
+        value = StrToInt(text);
+    } catch (const EConvertError&) {
+        error = std::string(name) + ": '" + text + "' is not a whole number";
+        return false;
+    }
+    if (value < low || value > high) {
+        error = std::string(name) + ": give a number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error)
+{
+    return CountOption(args, "--threads", 0, 64, load.CodecThreads, error) &&
+           CountOption(args, "--jobs", 1, 16, load.Jobs, error);
+}
+
 int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& outputPlace, bool keepSize, int code,
-                     std::vector<TBatchRow>& rows, std::vector<std::string> failures, const TBatchStart& start)
+                     const TRunLoad& load, std::vector<TBatchRow>& rows, std::vector<std::string> failures,
+                     const TBatchStart& start)
 {
     const TGlobalObject global = CliGlobal(settingsPath);
     TConverterComponent converter;
@@ -114,6 +147,7 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     if (!PrepareConversion(global, code, converter)) {
         return ExitSomeFailed;
     }
+    converter.SetCodecThreads(load.CodecThreads);
     TOutputPlace place = outputPlace;
     if (!ReadyOutputPlace(global, place)) {
         return ExitSomeFailed;
@@ -139,7 +173,7 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     for (size_t i = 0; i < started.TaskMap.size(); ++i) {
         tasks.push_back({rows[static_cast<size_t>(started.TaskMap[i])].Caption, started.OutputNames[i]});
     }
-    return RunBatch(converter, tasks, failures);
+    return RunBatch(converter, tasks, failures, load.Jobs);
 }
 
 } // namespace vek

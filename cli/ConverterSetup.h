@@ -33,8 +33,19 @@ bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, s
 // with --keep-size, warnings printed, output names reserved), and the tasks run (RunBatch)
 // with failures listed ahead of the rows that got no task. A start that throws, or that
 // ends early, and an output place that cannot be used print why and give ExitSomeFailed.
+// How a run uses the machine: codec threads of each task (--threads, 0 = one per core) and
+// tasks at once (--jobs).
+struct TRunLoad {
+    int CodecThreads = 0;
+    int Jobs = 1;
+};
+
+// The load from "--threads N" and "--jobs N" of args; false with the reason in error.
+bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error);
+
 using TBatchStart = std::function<TStartResult(const TStartContext& context, std::vector<TBatchRow>& rows)>;
 int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& place, bool keepSize, int code,
-                     std::vector<TBatchRow>& rows, std::vector<std::string> failures, const TBatchStart& start);
+                     const TRunLoad& load, std::vector<TBatchRow>& rows, std::vector<std::string> failures,
+                     const TBatchStart& start);
 
 } // namespace vek

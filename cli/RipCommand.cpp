@@ -24,7 +24,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n";
+    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
+    "                      [--threads N] [--jobs N]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
@@ -183,7 +184,7 @@ int RipCommand(int argc, char** argv)
 {
     const TCommandArgs args =
         ParseCommandArgs(argc, argv,
-                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings"},
+                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings", "--threads", "--jobs"},
                          {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.size() != 1 || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
@@ -246,7 +247,12 @@ int RipCommand(int argc, char** argv)
         std::fprintf(stderr, "%s%s\n", error.c_str(), tooMany ? " (choose one title with --titles)" : "");
         return ExitUsage;
     }
-    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, rows, {},
+    TRunLoad load;
+    if (!RunLoadOf(args, load, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return ExitUsage;
+    }
+    return StartAndRunBatch(args.Value("--settings"), place, args.Has("--keep-size"), code, load, rows, {},
                             [&dvd](const TStartContext& context, std::vector<TBatchRow>& titleRows) {
                                 return StartTitles(context, dvd, titleRows);
                             });

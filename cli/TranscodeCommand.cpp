@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -192,6 +193,30 @@ void PrintProgress(const TFFmpeg& task, const TProgressInfo& p)
     NoteOpenStatusLine(p.FileIndex >= 0);
 }
 
+// "--threads N" anywhere on the line is the program's own option (the engine's "-threads" is
+// another thing): taken out of args, its value in threads. A wrong value is a usage error.
+std::vector<char*> TakeThreadsOption(int argc, char** args, int& threads)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(args[i]) != "--threads") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= argc) {
+            throw TUsageError("--threads: give a number from 0 to 64");
+        }
+        const std::string text = args[++i];
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 0 || value > 64) {
+            throw TUsageError("--threads: give a number from 0 to 64");
+        }
+        threads = static_cast<int>(value);
+    }
+    return rest;
+}
+
 // Ctrl-C asks the run to stop while it is on; the previous handler comes back after it.
 class TInterruptScope {
 public:
@@ -223,6 +248,8 @@ void PrintTranscodeHelp()
         "  DVD: a drive, a folder or an ISO image; Title from 1; FromChapter 0 and ToChapter 99\n"
         "  for the whole title; AudioID and SubtitleID as 'vekrip titles' lists them (-1: the\n"
         "  first audio stream, 0: no subtitle); AudioChannels 0 keeps the stream's; Deinterlace 1.\n\n"
+        "  --threads N   codec threads of the conversion: 0 (the default) one per processor core;\n"
+        "                1 a single thread, whose outputs are the same from run to run\n\n"
         "options:\n");
     std::string line = " ";
     for (const std::string& name : TCustomFFmpeg::OptionTableNames()) {
@@ -266,7 +293,11 @@ int TranscodeCommand(int argc, char** args)
             if (!converter.LoadAVLib()) {
                 throw std::runtime_error(converter.LastErrMsg());
             }
-            const TTranscodeArgs parsed = ParseArgs(argc, args, TCustomFFmpeg::IsKnownOption);
+            int threads = 0;
+            std::vector<char*> words = TakeThreadsOption(argc, args, threads);
+            converter.SetCodecThreads(threads);
+            const TTranscodeArgs parsed =
+                ParseArgs(static_cast<int>(words.size()), words.data(), TCustomFFmpeg::IsKnownOption);
             TInputOptions input;
             InitInputOptions(input);
             input.FileName = parsed.Input;

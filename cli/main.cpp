@@ -40,7 +40,10 @@ void PrintHelp()
                 "options of profiles, rip, convert and set-param:\n"
                 "  --settings FILE   use this settings file instead of the program's\n"
                 "  --fit | --keep-size  answer the question about a malformed frame size:\n"
-                "                    320x240 (--fit, the default) or the source's size\n\n"
+                "                    320x240 (--fit, the default) or the source's size\n"
+                "  --threads N       codec threads of each conversion (rip, convert, transcode): 0, the\n"
+                "                    default, one per processor core; 1 a single thread\n"
+                "  --jobs N          conversions at once (rip, convert; 1, the default, one after another)\n\n"
                 "'vekrip COMMAND --help' or 'vekrip help COMMAND' describes a command.\n",
                 VEK_VERSION_TEXT);
 }

@@ -279,6 +279,7 @@ void TCustomConverterComponent::StartNextTask()
     const int index = nextTaskIndex_++;
     TFFmpeg& task = *tasks_[static_cast<size_t>(index)];
     task.ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
+    task.ThreadCount = codecThreads_;
     const bool alreadyEnded = task.Terminated;
     if (threaded_) {
         if (task.StartConvert(true, NicePriority())) {

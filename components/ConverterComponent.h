@@ -86,6 +86,11 @@ public:
     void SetPreviewBitmap(bool Value);
     int ProgressInterval() const { return progressInterval_; }
     void SetProgressInterval(int Milliseconds) { progressInterval_ = Milliseconds <= 100 ? 100 : Milliseconds; }
+    // Codec threads of every task's decoders and encoders, given to a task when it starts:
+    // 0 (the default) one per core, 1 a single thread, whose outputs are identical from run
+    // to run. A negative value is stored as 0.
+    int CodecThreads() const { return codecThreads_; }
+    void SetCodecThreads(int Threads) { codecThreads_ = Threads < 0 ? 0 : Threads; }
     // Read by a worker that starts the next task.
     std::atomic<TThreadPriority> ThreadPriority{tpNormal};
     std::atomic<bool> TriggerEventInMainThread{true};
@@ -135,6 +140,7 @@ private:
     bool preview_ = false;
     bool previewBitmap_ = false;
     std::atomic<int> progressInterval_{500}; // read by a worker that starts the next task
+    std::atomic<int> codecThreads_{0};       // the same
 
     std::atomic<int> finishedCount_{0};
     std::atomic<int> nextTaskIndex_{-1};

@@ -157,6 +157,14 @@ std::string DVDPlugInLastError()
     return st.LastError;
 }
 
+std::string DVDPlugInCurrentError()
+{
+    TDVDPlugInState& st = State();
+    std::lock_guard<std::mutex> lock(st.Lock);
+    const char* text = st.GetLastError ? st.GetLastError() : nullptr;
+    return text ? text : "";
+}
+
 int EnumDVDTitles(const std::string& path)
 {
     TDVDPlugInState& st = State();

@@ -25,6 +25,9 @@ extern const char* const DVDInputNameFormat;
 bool LoadDVDPlugIn(const std::string& folder, const std::string& initArg);
 bool DVDPlugInLoaded();
 std::string DVDPlugInLastError();
+// The plug-in's own last error now, whichever call set it (a title stream's read error
+// too); empty when it is not loaded.
+std::string DVDPlugInCurrentError();
 
 // The number of titles at a device, folder or image; < 1: none found (DVDPlugInLastError
 // then has the plug-in's reason).

@@ -168,8 +168,7 @@ void TCustomFFmpeg::do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame*
     const int decRate = Frame->sample_rate > 0 ? Frame->sample_rate : encRate;
     PrepareResampler(Ost, Frame);
     SwrContext* swr = Ost.Resampler.get();
-    const TInputStream& sync = Tables.InputStreams[static_cast<size_t>(Ost.SyncIndex >= 0 ? Ost.SyncIndex : Ost.SourceIndex)];
-    const std::int64_t syncPts = sync.Pts;
+    const std::int64_t syncPts = SyncClock(Ost);
 
     int skip = 0; // input samples dropped at the front of the block
     const double queued = static_cast<double>(ff::av_audio_fifo_size(Ost.Fifo)) +

@@ -197,4 +197,14 @@ TOptionTranslation TranslateLibx264Option(const std::string& key, const std::str
     return result;
 }
 
+std::span<const TPrivateOption> Libx264ImplicitDefaults()
+{
+    static const TPrivateOption defaults[] = {
+        {"coder", "0"},           {"bf", "0"},           {"refs", "1"},
+        {"wpredp", "0"},          {"flags2", "-wpred"},  {"flags2", "-dct8x8"},
+        {"flags2", "-bpyramid"},  {"flags2", "-mixed_refs"},
+    };
+    return defaults;
+}
+
 } // namespace vek

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,13 @@ struct TOptionTranslation {
 // still read as generic codec options (g, qmin, bf, refs, subq, cmp, level, ...) come back
 // not Handled.
 TOptionTranslation TranslateLibx264Option(const std::string& key, const std::string& value);
+
+// The 2010 wrapper filled libx264's settings from the codec context, whose defaults had
+// CABAC, B-frames, the 8x8 transform, weighted prediction, B-pyramids and mixed references
+// off and one reference frame; a 2010 preset names only what it changes from those. The
+// current wrapper starts from libx264's own defaults, which turn all of them on (an iPod
+// preset without "bf" would give B-frames and the High profile). These are the old defaults,
+// one key=value of the 2010 vocabulary each, for a libx264 preset to start from.
+std::span<const TPrivateOption> Libx264ImplicitDefaults();
 
 } // namespace vek

@@ -23,6 +23,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/FFmpegException.h"
 #include "engine/FrameHooks.h"
+#include "engine/LoopWork.h"
 #include "engine/OptionValues.h"
 #include "engine/Previewer.h"
 #include "engine/SubtitleBurner.h"
@@ -37,6 +38,10 @@
 namespace vek {
 
 class TConvertThread; // run control: the worker thread of a task
+class TLoopWorkQueue; // the queue between the loop's two stages
+
+// The machine's processor cores (at least 1).
+int MachineCoreCount();
 
 // Events. Sender is the engine; times are in µs.
 using TCustomHookEvent = std::function<void(TObject* Sender, TBitmap* Bitmap, int FrameNumber, std::int64_t PTS,
@@ -73,6 +78,9 @@ public:
     // option of the option contexts, or an old libx264 name the translation knows. Other
     // names are dropped by SetOption; a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
+    // A container option of the 2010 libraries that only some muxers now take as their own
+    // ("muxrate" of the MPEG muxers): kept for the output's muxer, which takes or ignores it.
+    static bool IsMuxerOption(const std::string& Name);
     // The option table's names in dispatch order.
     static std::vector<std::string> OptionTableNames();
 
@@ -143,6 +151,11 @@ public:
     // else (and for what the translation leaves) a generic option. Context names the
     // preset or option in the verbose log lines of skipped items.
     bool SetCodecOption(const std::string& Key, const std::string& Value, bool Libx264, const std::string& Context);
+    // Before a libx264 preset's own lines: the 2010 defaults of what such a preset may leave
+    // unnamed (Libx264ImplicitDefaults), each where no earlier option has set it.
+    void ApplyLibx264ImplicitDefaults(const std::string& Context);
+    // An earlier option set the generic codec option Name on the type's option context.
+    bool GenericCodecOptionTaken(AVMediaType Type, const std::string& Name) const;
 
     // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
 
@@ -166,6 +179,9 @@ public:
     // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name
     // succeeds with *Codec = nullptr. False with LastError set on failure.
     bool FindCodec(const std::string& Name, AVMediaType Type, bool Encoder, int Strictness, const AVCodec** Codec);
+
+    // Sets a codec context's threads from ThreadCount before it is opened (CodecThreads.cpp).
+    void ApplyCodecThreads(AVCodecContext* Context, const AVCodec* Codec) const;
 
     // ---- Run control (RunControl.cpp) ----
 
@@ -310,7 +326,16 @@ public:
     bool ExitOnError = false;
     bool FrameHooksActive = false;
     int Verbose = 1;
+    // Codec threads of every decoder and encoder the run opens: 0 one per core (libx264 its
+    // own choice), 1 a single thread (outputs identical from run to run).
     int ThreadCount = 1;
+    // The transcode loop's threads: 0 two when ThreadCount is not 1, 1 one, 2 two (reading and
+    // decoding on a thread of their own, the output side on the worker) when the run allows
+    // it: one input, no join, no frame, size or rate limits, each output timed by its source.
+    // Both give the same packets in the same order.
+    int LoopStages = 0;
+    // Work pieces the reading stage may be ahead of the output side.
+    int LoopQueueSlots = 16;
 
     // 6. Counters and tuning.
     std::int64_t VideoSize = 0;
@@ -381,6 +406,8 @@ public:
     std::string ErrorMessage;
     // Every output's trailer is written: an error recorded after that leaves usable files.
     bool TrailersWritten = false;
+    // The threads the last run's loop had: 1 or 2 (written by the worker).
+    int LoopStagesUsed = 0;
     std::int64_t TotalDuration = -1;
     std::string LastError;
     TCustomHookEvent OnCustomHook;
@@ -417,10 +444,11 @@ private:
     // With BurnSubtitles: the subtitle stream drawn into the video, its decoder opened. A
     // subtitle that cannot be decoded is left out with a warning.
     void SetupSubtitleBurning();
-    // Subtitle burning (SubtitleBurning.cpp): a decoded picture of stream IstIndex waits for
-    // its subpictures (the frame's content is taken over); the packets read move the input's
-    // clock on; pictures read far enough behind are handed on (all of them with INT64_MAX).
-    void HoldPicture(int IstIndex, AVFrame* Frame);
+    // Subtitle burning (SubtitleBurning.cpp), on the encoding side of the loop: a decoded
+    // picture of stream IstIndex at Pts waits for its subpictures (the frame's content is taken
+    // over); the work read moves the input's clock on; pictures read far enough behind are
+    // handed on (all of them with INT64_MAX).
+    void HoldPicture(int IstIndex, AVFrame* Frame, std::int64_t Pts);
     void AdvanceBurnReadClock(int IstIndex, std::int64_t Time);
     void ReleaseHeldPictures(std::int64_t Limit);
     // A decoded picture to every output stream it feeds: pre-processing, then the video path.
@@ -437,8 +465,17 @@ private:
     void CloseOpenedCodec(AVCodecContext* Context, bool Encoder);
     void CloseOpenedCodecs();
 
-    // The loop (TranscodeLoop.cpp) and packet routing (PacketRouting.cpp).
+    // The loop (TranscodeLoop.cpp) and packet routing (PacketRouting.cpp). TranscodeLoop reads
+    // and decodes; the output side's work goes through DeliverWork, done at once or, with two
+    // stages (TwoStageLoop.cpp), queued for the worker.
     void TranscodeLoop();
+    bool TwoStagesAllowed() const;
+    void RunTwoStageLoop();
+    void DeliverWork(TLoopWork& Work);
+    void DoLoopWork(TLoopWork& Work);
+    // The clock (µs) an output stream's encoding is timed by: its sync stream's, as the
+    // output side saw it.
+    std::int64_t SyncClock(const TOutputStream& Ost) const;
     bool EndJoinSegment(int Segment); // true: the last segment ended
     void FinishTranscode();
     bool route_input_packet(int IstIndex, const AVPacket* Packet);
@@ -482,6 +519,8 @@ private:
     bool PauseRequested = false;
     bool Held = false; // the worker waits at the gate
     std::mutex WorkerMutex; // guards WorkerThread (start and join)
+    // Set while the two-stage loop runs; used by the reading stage only.
+    TLoopWorkQueue* LoopQueue = nullptr;
 
     void ApplyTargetOption(const std::string& Name, const std::string& Value);
     int DetectNorm(const std::string& Norm, const std::string& FallbackNorm);

@@ -171,6 +171,8 @@ void TCustomFFmpeg::ResetOptions()
     FrameHooksActive = false;
     Verbose = 1;
     ThreadCount = 1;
+    LoopStages = 0;
+    LoopQueueSlots = 16;
 
     // 6. Counters and tuning.
     VideoSize = AudioSize = ExtraSize = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/CodecOptionTranslation.h"
 #include "engine/CustomFFmpeg.h"
+#include "engine/OptionValues.h"
 #include "media/FFLogger.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Text.h"
@@ -228,9 +229,16 @@ void TCustomFFmpeg::SetOption(const std::string& Name, const std::string& Value)
             return;
         }
     }
+    if (IsMuxerOption(Name)) {
+        OptionInt(Value); // a number, as it was when the container context took it
+        ApplyTargetOption(Name, Value);
+        return;
+    }
     // Not in the table: a library option, or nothing (an unknown name is dropped silently).
     SetCodecOption(Name, Value, PendingVideoCodecIsLibx264(), Name);
 }
+
+bool TCustomFFmpeg::IsMuxerOption(const std::string& Name) { return Name == "muxrate"; }
 
 bool TCustomFFmpeg::IsKnownOption(const std::string& Name)
 {
@@ -239,7 +247,7 @@ bool TCustomFFmpeg::IsKnownOption(const std::string& Name)
             return true;
         }
     }
-    return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled;
+    return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled || IsMuxerOption(Name);
 }
 
 std::vector<std::string> TCustomFFmpeg::OptionTableNames()

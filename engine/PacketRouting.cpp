@@ -67,7 +67,7 @@ void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPa
         Ost.SyncOpts += 1;
     }
     out->pts = Packet->pts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : ff::av_rescale_q(Packet->pts, inTb, outTb) - outStart;
-    out->dts = (Packet->dts == AV_NOPTS_VALUE ? ff::av_rescale_q(Ist.Pts, AV_TIME_BASE_Q, outTb)
+    out->dts = (Packet->dts == AV_NOPTS_VALUE ? ff::av_rescale_q(Ist.OutputPts, AV_TIME_BASE_Q, outTb)
                                               : ff::av_rescale_q(Packet->dts, inTb, outTb)) -
                outStart;
     if (out->pts == AV_NOPTS_VALUE) {
@@ -114,8 +114,9 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
     }
     if (Packet && Packet->dts != AV_NOPTS_VALUE) {
         ist.Pts = ist.NextPts = ff::av_rescale_q(Packet->dts, tb, AV_TIME_BASE_Q);
-        AdvanceBurnReadClock(IstIndex, ist.Pts);
     }
+    TLoopWork work;
+    work.IstIndex = IstIndex;
 
     if (!Packet) {
         if (ist.DecodingNeeded && ist.DecoderOpened && type != AVMEDIA_TYPE_SUBTITLE) {
@@ -125,32 +126,20 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                 // Frames the decoder held back take their own places on the stream's clock.
                 ist.Pts = ist.NextPts;
                 AdvanceNextPts(ist, frame);
-                const bool output = StartTime == 0 || ist.Pts >= StartTime;
-                if (output && type == AVMEDIA_TYPE_VIDEO && Tables.BurnSourceIndex >= 0) {
-                    HoldPicture(IstIndex, frame);
-                    ist.Pts = ist.NextPts;
-                    continue;
-                }
-                if (output && type == AVMEDIA_TYPE_VIDEO) {
-                    PreprocessVideoFrame(ist, frame);
-                }
-                for (TOutputStream& ost : Tables.OutputStreams) {
-                    if (output && ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
-                        if (type == AVMEDIA_TYPE_AUDIO) {
-                            do_audio_out(ost, ist, frame);
-                        } else {
-                            do_video_out(ost, ist, frame);
-                        }
-                    }
+                if (StartTime == 0 || ist.Pts >= StartTime) {
+                    work.Kind = lwFrame;
+                    work.Pts = ist.Pts;
+                    work.Frame = frame;
+                    DeliverWork(work);
                 }
                 ff::av_frame_unref(frame);
                 ist.Pts = ist.NextPts;
             }
         }
-        if (type == AVMEDIA_TYPE_VIDEO) {
-            ReleaseHeldPictures(INT64_MAX); // the input is read to its end
-        }
-        DrainEncoders(IstIndex);
+        work.Kind = lwDrain;
+        work.Pts = ist.Pts;
+        work.Frame = nullptr;
+        DeliverWork(work);
         return true;
     }
 
@@ -159,6 +148,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
         PaceToRealTime(ist);
     }
     const bool output = StartTime == 0 || ist.Pts >= StartTime;
+    work.Pts = ist.Pts;
     if (!ist.DecodingNeeded) {
         if (type == AVMEDIA_TYPE_AUDIO) {
             const AVCodecParameters* par = ist.St->codecpar;
@@ -172,35 +162,29 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                                                 : VideoFrameMicros(ist.St);
         }
         if (output) {
-            for (TOutputStream& ost : Tables.OutputStreams) {
-                if (ost.SourceIndex == IstIndex && ost.StreamCopy) {
-                    CopyPacket(ost, ist, Packet);
-                }
-            }
+            work.Kind = lwCopy;
+            work.Packet = const_cast<AVPacket*>(Packet);
+            DeliverWork(work);
         }
         return true;
     }
 
     if (type == AVMEDIA_TYPE_SUBTITLE) {
-        AVSubtitle subtitle{};
+        // Freed here unless the queue took it (which leaves it empty).
+        struct TSubtitleRelease {
+            AVSubtitle& Subtitle;
+            ~TSubtitleRelease() { ff::avsubtitle_free(&Subtitle); }
+        } release{work.Subtitle};
         int got = 0;
-        if (ff::avcodec_decode_subtitle2(ist.Decoder.get(), &subtitle, &got, const_cast<AVPacket*>(Packet)) < 0) {
+        if (ff::avcodec_decode_subtitle2(ist.Decoder.get(), &work.Subtitle, &got, const_cast<AVPacket*>(Packet)) < 0) {
             return false;
         }
         if (got && output) {
-            for (TOutputStream& ost : Tables.OutputStreams) {
-                if (ost.SourceIndex == IstIndex && ost.EncodingNeeded) {
-                    do_subtitle_out(ost, ist, &subtitle, ist.Pts);
-                }
-            }
-        }
-        if (got && output && IstIndex == Tables.BurnSourceIndex) {
-            const std::int64_t at = Packet->pts != AV_NOPTS_VALUE ? ff::av_rescale_q(Packet->pts, tb, AV_TIME_BASE_Q)
-                                                                 : ist.Pts;
-            SubtitleBurner.Add(subtitle, at); // takes the rects over
-        }
-        if (got) {
-            ff::avsubtitle_free(&subtitle);
+            work.Kind = lwSubtitle;
+            // Drawn into the picture from its own time on, when it is the burned one.
+            work.SubtitleAt = Packet->pts != AV_NOPTS_VALUE ? ff::av_rescale_q(Packet->pts, tb, AV_TIME_BASE_Q)
+                                                             : ist.Pts;
+            DeliverWork(work);
         }
         return true;
     }
@@ -220,30 +204,91 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
             return false;
         }
         AdvanceNextPts(ist, frame);
-        if (output && type == AVMEDIA_TYPE_VIDEO && Tables.BurnSourceIndex >= 0) {
-            HoldPicture(IstIndex, frame);
-            ist.Pts = ist.NextPts;
-            continue;
-        }
-        if (output && type == AVMEDIA_TYPE_VIDEO) {
-            PreprocessVideoFrame(ist, frame);
-        }
         if (output) {
-            for (TOutputStream& ost : Tables.OutputStreams) {
-                if (ost.SourceIndex != IstIndex || !ost.EncodingNeeded) {
-                    continue;
-                }
-                if (type == AVMEDIA_TYPE_AUDIO) {
-                    do_audio_out(ost, ist, frame);
-                } else {
-                    do_video_out(ost, ist, frame);
-                }
-            }
+            work.Kind = lwFrame;
+            work.Pts = ist.Pts;
+            work.Frame = frame;
+            DeliverWork(work);
         }
         ff::av_frame_unref(frame);
         ist.Pts = ist.NextPts;
     }
     return true;
+}
+
+void TCustomFFmpeg::DoLoopWork(TLoopWork& Work)
+{
+    if (Work.Kind == lwPacketEnd) {
+        const std::int64_t now = ff::av_gettime_relative();
+        if (now - Tables.LastReportClock > ProgressInterval) {
+            Tables.LastReportClock = now;
+            ReportProgress(false, Work.FileIndex);
+        }
+        return;
+    }
+    if (Work.Kind == lwError) {
+        if (Work.Fatal) {
+            throw FFmpegException(Work.Text);
+        }
+        if (Verbose >= 0) {
+            FFLogger().Log(this, llVerbose, Work.Text);
+        }
+        return;
+    }
+    TInputStream& ist = Tables.InputStreams[static_cast<size_t>(Work.IstIndex)];
+    AdvanceBurnReadClock(Work.IstIndex, Work.Pts);
+    ist.OutputPts = Work.Pts;
+    switch (Work.Kind) {
+    case lwFrame: {
+        const AVMediaType type = ist.St->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO && Tables.BurnSourceIndex >= 0) {
+            HoldPicture(Work.IstIndex, Work.Frame, Work.Pts);
+        } else if (type == AVMEDIA_TYPE_VIDEO) {
+            DeliverPicture(Work.IstIndex, Work.Frame);
+        } else {
+            for (TOutputStream& ost : Tables.OutputStreams) {
+                if (ost.SourceIndex == Work.IstIndex && ost.EncodingNeeded) {
+                    do_audio_out(ost, ist, Work.Frame);
+                }
+            }
+        }
+        break;
+    }
+    case lwCopy:
+        for (TOutputStream& ost : Tables.OutputStreams) {
+            if (ost.SourceIndex == Work.IstIndex && ost.StreamCopy) {
+                CopyPacket(ost, ist, Work.Packet);
+            }
+        }
+        break;
+    case lwSubtitle:
+        for (TOutputStream& ost : Tables.OutputStreams) {
+            if (ost.SourceIndex == Work.IstIndex && ost.EncodingNeeded) {
+                do_subtitle_out(ost, ist, &Work.Subtitle, Work.Pts);
+            }
+        }
+        if (Work.IstIndex == Tables.BurnSourceIndex) {
+            SubtitleBurner.Add(Work.Subtitle, Work.SubtitleAt); // takes the rects over
+        }
+        break;
+    case lwDrain:
+        if (ist.St->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            ReleaseHeldPictures(INT64_MAX); // the input is read to its end
+        }
+        DrainEncoders(Work.IstIndex);
+        break;
+    default:
+        break;
+    }
+}
+
+std::int64_t TCustomFFmpeg::SyncClock(const TOutputStream& Ost) const
+{
+    if (Ost.SyncIndex < 0 || Ost.SyncIndex == Ost.SourceIndex) {
+        return Tables.InputStreams[static_cast<size_t>(Ost.SourceIndex)].OutputPts;
+    }
+    // Another stream's clock as it is now: such runs keep to one stage.
+    return Tables.InputStreams[static_cast<size_t>(Ost.SyncIndex)].Pts;
 }
 
 } // namespace vek

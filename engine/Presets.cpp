@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +103,34 @@ bool TCustomFFmpeg::SetCodecOption(const std::string& Key, const std::string& Va
     return true;
 }
 
+bool TCustomFFmpeg::GenericCodecOptionTaken(AVMediaType Type, const std::string& Name) const
+{
+    const AVCodecContext* context = Type >= 0 && Type < TOptionContexts::MediaTypeCount
+                                        ? OptionContexts.CodecContexts[Type]
+                                        : nullptr;
+    return context && std::any_of(OptionContexts.Taken.begin(), OptionContexts.Taken.end(),
+                                  [&](const TOptionContexts::TTakenOption& taken) {
+                                      return taken.Context == context && taken.Name == Name;
+                                  });
+}
+
+void TCustomFFmpeg::ApplyLibx264ImplicitDefaults(const std::string& Context)
+{
+    for (const TPrivateOption& item : Libx264ImplicitDefaults()) {
+        const TOptionTranslation translation = TranslateLibx264Option(item.Key, item.Value);
+        const bool given =
+            translation.Handled
+                ? std::any_of(translation.Private.begin(), translation.Private.end(),
+                              [&](const TPrivateOption& option) {
+                                  return PendingCodecOptions[AVMEDIA_TYPE_VIDEO].Has(option.Key);
+                              })
+                : GenericCodecOptionTaken(AVMEDIA_TYPE_VIDEO, item.Key);
+        if (!given) {
+            SetCodecOption(item.Key, item.Value, true, Context);
+        }
+    }
+}
+
 void TCustomFFmpeg::LoadPreset(const std::string& Kind, const std::string& Name)
 {
     if (Kind.empty() || Name.empty()) {
@@ -139,6 +168,12 @@ void TCustomFFmpeg::LoadPreset(const std::string& Kind, const std::string& Name)
     // A built-in libx264 preset is written for libx264 even before a codec is chosen (the
     // output format's default codec may be libx264).
     const bool builtinLibx264 = builtin && strncasecmp(builtin->Name, "libx264-", 8) == 0;
+
+    // A preset for libx264 describes the whole encoder in the 2010 terms: what it leaves
+    // unnamed keeps the 2010 default, not the current libx264's.
+    if (PendingVideoCodecIsLibx264() || (VideoCodecName.empty() && builtinLibx264)) {
+        ApplyLibx264ImplicitDefaults(presetName);
+    }
 
     std::istringstream lines(NormalizedLineEnds(TrimControls(text)));
     std::string line;

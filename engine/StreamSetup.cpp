@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
+#include "engine/H264Levels.h"
 #include "media/CodecLock.h"
 #include "media/FFLogger.h"
 #include "media/FFUtils.h"
@@ -365,6 +366,19 @@ void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
                           enc->gop_size);
         enc->keyint_min = enc->gop_size;
     }
+    if (codec->id == AV_CODEC_ID_H264 && enc->level > 0) {
+        // A level the picture exceeds (a device preset's level on an HD frame) would make a
+        // stream that decoders of that level may refuse: the lowest level that holds it.
+        const AVRational rate = enc->framerate.num > 0 ? enc->framerate : av_inv_q(enc->time_base);
+        const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        const int level = FittingH264Level(enc->level, enc->width, enc->height, fps);
+        if (level != enc->level) {
+            FFLogger().LogFmt(this, llInfo, "H.264 level %d.%d does not hold %dx%d at %.3f fps: level %d.%d",
+                              enc->level / 10, enc->level % 10, enc->width, enc->height, fps, level / 10, level % 10);
+            enc->level = level;
+        }
+    }
+    ApplyCodecThreads(enc, codec);
     TDictionary options;
     OutputCodecOptions[static_cast<size_t>(Ost.FileIndex)][static_cast<size_t>(Ost.Index)].AddTo(&options.Items);
     int result;
@@ -403,7 +417,7 @@ bool TCustomFFmpeg::OpenDecoder(TInputStream& Ist, size_t Index, std::string& Fa
     int result = Ist.Decoder ? ff::avcodec_parameters_to_context(Ist.Decoder.get(), par) : AVERROR(ENOMEM);
     if (result >= 0) {
         Ist.Decoder->pkt_timebase = Ist.St->time_base;
-        Ist.Decoder->thread_count = ThreadCount;
+        ApplyCodecThreads(Ist.Decoder.get(), codec);
         ApplyGenericOptions(OptionContexts, Ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
                             AV_OPT_FLAG_DECODING_PARAM);
         std::lock_guard lock(CodecLock());

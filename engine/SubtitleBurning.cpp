@@ -14,9 +14,8 @@ constexpr std::int64_t PictureLead = 1000000;
 
 } // namespace
 
-void TCustomFFmpeg::HoldPicture(int IstIndex, AVFrame* Frame)
+void TCustomFFmpeg::HoldPicture(int IstIndex, AVFrame* Frame, std::int64_t Pts)
 {
-    TInputStream& ist = Tables.InputStreams[static_cast<size_t>(IstIndex)];
     TTranscodeTables::THeldPicture held;
     if (!Tables.SparePictures.empty()) {
         held.Frame = std::move(Tables.SparePictures.back());
@@ -29,8 +28,7 @@ void TCustomFFmpeg::HoldPicture(int IstIndex, AVFrame* Frame)
     }
     ff::av_frame_move_ref(held.Frame.get(), Frame);
     held.IstIndex = IstIndex;
-    held.Pts = ist.Pts;
-    held.NextPts = ist.NextPts;
+    held.Pts = Pts;
     Tables.HeldPictures.push_back(std::move(held));
 }
 
@@ -56,13 +54,10 @@ void TCustomFFmpeg::ReleaseHeldPictures(std::int64_t Limit)
         Tables.HeldPictures.pop_front();
         TInputStream& ist = Tables.InputStreams[static_cast<size_t>(held.IstIndex)];
         // The picture goes on with the stream's clock as it was when it was decoded.
-        const std::int64_t pts = ist.Pts;
-        const std::int64_t nextPts = ist.NextPts;
-        ist.Pts = held.Pts;
-        ist.NextPts = held.NextPts;
+        const std::int64_t pts = ist.OutputPts;
+        ist.OutputPts = held.Pts;
         DeliverPicture(held.IstIndex, held.Frame.get());
-        ist.Pts = pts;
-        ist.NextPts = nextPts;
+        ist.OutputPts = pts;
         ff::av_frame_unref(held.Frame.get());
         Tables.SparePictures.push_back(std::move(held.Frame));
     }

@@ -120,7 +120,7 @@ void TCustomFFmpeg::ApplyTargetOption(const std::string& Name, const std::string
         return;
     }
     // The MPEG muxers took the mux rate as a container option; now it is their own.
-    if (Name == "muxrate") {
+    if (IsMuxerOption(Name)) {
         PendingFormatOptions.Set(Name, Value);
     }
 }

@@ -13,7 +13,12 @@ void TCustomFFmpeg::Transcode()
     TrailersWritten = false;
     try {
         SetupTranscode();
-        TranscodeLoop();
+        LoopStagesUsed = TwoStagesAllowed() ? 2 : 1;
+        if (LoopStagesUsed == 2) {
+            RunTwoStageLoop();
+        } else {
+            TranscodeLoop();
+        }
         const std::string readError = Tables.ReadError;
         FinishTranscode();
         // The outputs are complete up to the failed read; the run still reports the error.
@@ -99,8 +104,13 @@ void TCustomFFmpeg::TranscodeLoop()
     auto& osts = Tables.OutputStreams;
     auto& ists = Tables.InputStreams;
 
+    // The reading stage of two leaves the pause to the output side, which it cannot run ahead
+    // of by more than the queue; nor does it look at the outputs (only one input is read).
+    const bool reader = LoopQueue != nullptr;
     while (!StopRequested) {
-        PauseGate();
+        if (!reader) {
+            PauseGate();
+        }
         if (StopRequested) {
             break;
         }
@@ -112,6 +122,14 @@ void TCustomFFmpeg::TranscodeLoop()
                 if (ost.FrameNumber >= MaxFrames[static_cast<size_t>(ost.Enc->codec_type)]) {
                     fileIndex = -1;
                     break;
+                }
+            }
+        } else if (reader) {
+            for (const TOutputStream& ost : osts) {
+                const TInputStream& ist = ists[static_cast<size_t>(ost.SourceIndex)];
+                if (!ist.PastRecordingTime && !noPacket[static_cast<size_t>(ist.FileIndex)] &&
+                    !Tables.InputFiles[static_cast<size_t>(ist.FileIndex)].EofReached) {
+                    fileIndex = ist.FileIndex;
                 }
             }
         } else {
@@ -243,25 +261,24 @@ void TCustomFFmpeg::TranscodeLoop()
                 drop = true;
             }
             if (!drop && !route_input_packet(istIndex, packet.get())) {
-                const std::string text = FormatText("Error while decoding stream #%d.%d (%s)", ist.FileIndex,
-                                                    ist.StreamIndex,
-                                                    MediaTypeName(ist.St->codecpar->codec_type).c_str());
                 ff::av_packet_unref(packet.get());
-                if (ExitOnError) {
-                    throw FFmpegException(text);
-                }
-                if (Verbose >= 0) {
-                    FFLogger().Log(this, llVerbose, text);
+                TLoopWork failure;
+                failure.Kind = lwError;
+                failure.Fatal = ExitOnError;
+                failure.Text = FormatText("Error while decoding stream #%d.%d (%s)", ist.FileIndex, ist.StreamIndex,
+                                          MediaTypeName(ist.St->codecpar->codec_type).c_str());
+                DeliverWork(failure);
+                if (failure.Fatal) {
+                    return; // the output side ends the run there
                 }
                 continue;
             }
         }
         ff::av_packet_unref(packet.get());
-        const std::int64_t now = ff::av_gettime_relative();
-        if (now - Tables.LastReportClock > ProgressInterval) {
-            Tables.LastReportClock = now;
-            ReportProgress(false, fileIndex);
-        }
+        TLoopWork packetEnd;
+        packetEnd.Kind = lwPacketEnd;
+        packetEnd.FileIndex = fileIndex;
+        DeliverWork(packetEnd);
     }
 }
 

@@ -87,6 +87,9 @@ struct TInputStream {
     std::int64_t Start = 0;                 // µs clock at set-up (rate emulation)
     std::int64_t NextPts = AV_NOPTS_VALUE;  // µs
     std::int64_t Pts = 0;                   // µs
+    // Pts as it was when the output side's current piece of work was made: what encoding
+    // reads, as the reading stage may be ahead.
+    std::int64_t OutputPts = 0;
     bool IsStart = true;
     bool MultiPacketWarned = false;
     bool PastRecordingTime = false;
@@ -168,8 +171,7 @@ struct TTranscodeTables {
     struct THeldPicture {
         TFramePtr Frame;
         int IstIndex = 0;
-        std::int64_t Pts = 0;     // the stream's clock for this picture, µs
-        std::int64_t NextPts = 0;
+        std::int64_t Pts = 0; // the stream's clock for this picture, µs
     };
     std::deque<THeldPicture> HeldPictures;
     std::vector<TFramePtr> SparePictures; // frames of released pictures, reused

@@ -14,7 +14,7 @@ void TCustomFFmpeg::PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame)
     if (Tables.BurnSourceIndex >= 0) {
         const std::int64_t pts = Frame->best_effort_timestamp != AV_NOPTS_VALUE
                                      ? ff::av_rescale_q(Frame->best_effort_timestamp, Ist.St->time_base, AV_TIME_BASE_Q)
-                                     : Ist.Pts;
+                                     : Ist.OutputPts;
         // The decoder may still refer to the picture: the subtitle goes into a copy.
         if (SubtitleBurner.Showing(pts) && ff::av_frame_make_writable(Frame) >= 0) {
             SubtitleBurner.Draw(Frame, pts);
@@ -29,14 +29,14 @@ void TCustomFFmpeg::PreprocessVideoFrame(TInputStream& Ist, AVFrame* Frame)
         return;
     }
     if (OnCustomHook) {
-        RunCustomHook(Frame, Ist.Pts);
+        RunCustomHook(Frame, Ist.OutputPts);
     } else {
         FrameHookPicture picture{};
         for (int i = 0; i < 4; ++i) {
             picture.data[i] = Frame->data[i];
             picture.linesize[i] = Frame->linesize[i];
         }
-        ProcessFrameHooks(FrameHooks, &picture, Frame->format, Frame->width, Frame->height, Ist.Pts);
+        ProcessFrameHooks(FrameHooks, &picture, Frame->format, Frame->width, Frame->height, Ist.OutputPts);
     }
 }
 
@@ -252,13 +252,12 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
 
 void TCustomFFmpeg::do_video_out(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame)
 {
-    const TInputStream& sync =
-        Tables.InputStreams[static_cast<size_t>(Ost.SyncIndex >= 0 ? Ost.SyncIndex : Ost.SourceIndex)];
+    const std::int64_t syncPts = SyncClock(Ost);
     if (!Ost.Graph) {
-        emit_video_frame(Ost, Ist, Frame, sync.Pts);
+        emit_video_frame(Ost, Ist, Frame, syncPts);
         return;
     }
-    Frame->pts = sync.Pts; // the graph runs in µs
+    Frame->pts = syncPts; // the graph runs in µs
     if (ff::av_buffersrc_add_frame_flags(Ost.GraphSource, Frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
         throw FFmpegException("Error while feeding the filter graph");
     }
@@ -278,7 +277,7 @@ void TCustomFFmpeg::FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist)
         // Filters may change the time base (yadif halves it): back to µs.
         const std::int64_t pts =
             filtered->pts == AV_NOPTS_VALUE
-                ? Ist.Pts
+                ? Ist.OutputPts
                 : ff::av_rescale_q(filtered->pts, Ost.GraphSink->inputs[0]->time_base, AV_TIME_BASE_Q);
         try {
             emit_video_frame(Ost, Ist, filtered, pts);

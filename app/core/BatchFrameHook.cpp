@@ -1,7 +1,5 @@
 #include "app/core/BatchFrameHook.h"
 
-#include <mutex>
-
 #include "app/core/picture/WatermarkSettings.h"
 
 namespace vek {
@@ -21,7 +19,8 @@ void TBatchFrameHook::Hook(THookInfo& info)
     if (row < 0 || row >= static_cast<int>(rows_.size())) {
         return;
     }
-    std::lock_guard lock(info.Bitmap->CanvasLock());
+    // The converter holds the bitmap's canvas lock around the handler (a second lock of the
+    // same mutex here would never return).
     chain_.Run(*info.Bitmap, WatermarkSettingsOf(rows_[static_cast<size_t>(row)].Record));
 }
 

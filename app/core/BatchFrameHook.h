@@ -16,7 +16,8 @@ public:
     TBatchFrameHook(const std::vector<TBatchRow>& rows, const std::vector<int>& taskMap,
                     TTextRenderer* textRenderer = nullptr);
 
-    // The OnCustomHook handler (worker thread; the converter serialises the calls). Leaves
+    // The OnCustomHook handler (worker thread; the converter serialises the calls and holds
+    // the bitmap's canvas lock around each). Leaves
     // Update and StopHook as they came, so the painted frame goes back into the conversion.
     void Hook(THookInfo& info);
 

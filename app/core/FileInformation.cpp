@@ -58,6 +58,9 @@ std::string RateText(int num, int den)
     return rate;
 }
 
+// A bit rate the file does not state stays empty rather than showing 0.
+std::string BitRateText(int bitRate) { return bitRate > 0 ? std::to_string(bitRate) : std::string(); }
+
 } // namespace
 
 TFileInformation ReadFileInformation(const std::string& sourceFile)
@@ -85,7 +88,7 @@ TFileInformation ReadFileInformation(const std::string& sourceFile)
         probe.GetVideoStreamInfo(-1, video);
         info.VideoShown = true;
         info.Resolution = std::to_string(video.Width) + "x" + std::to_string(video.Height);
-        info.BitRate = std::to_string(video.BitRate < 0 ? 0 : video.BitRate);
+        info.BitRate = BitRateText(video.BitRate);
         info.FrameRate = RateText(video.FrameRateNum, video.FrameRateDen);
         const long long duration = video.DurationUS > 0 ? video.DurationUS : file.Duration;
         if (duration > 0 && video.FrameRateNum > 0 && video.FrameRateDen > 0) {
@@ -98,7 +101,7 @@ TFileInformation ReadFileInformation(const std::string& sourceFile)
         probe.GetAudioStreamInfo(-1, audio);
         info.AudioShown = true;
         info.AudioFormat = AudioFormatFromDescription(info.Description);
-        info.AudioBitRate = std::to_string(audio.BitRate < 0 ? 0 : audio.BitRate);
+        info.AudioBitRate = BitRateText(audio.BitRate);
         info.SampleRate = std::to_string(audio.SampleRate);
         info.Channels = std::to_string(audio.Channels);
     }

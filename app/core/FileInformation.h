@@ -15,7 +15,7 @@ struct TFileInformation {
     std::string Format;     // the container's short name
     bool VideoShown = false;
     std::string Resolution; // "720x576"
-    std::string BitRate;
+    std::string BitRate;    // bits per second; empty when the file does not say
     std::string FrameRate;  // "25", "29.97"
     std::string TotalFrame; // duration x frame rate, rounded
     bool AudioShown = false;

@@ -13,6 +13,8 @@ namespace vek {
 
 namespace {
 
+constexpr std::int64_t StartGrace = 1000; // µs
+
 void ApplyPrioritySetting(TConverterComponent& converter, int priority)
 {
     switch (priority) {
@@ -80,9 +82,6 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             continue;
         }
         input.FileFormat = probe.FormatName();
-        if (row.Record.TrimStart >= 0) {
-            input.StartTime = row.Record.TrimStart;
-        }
         const std::string outputName =
             !context.OutputFile.empty()
                 ? context.OutputFile
@@ -99,8 +98,14 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             throw;
         }
         probe.Close();
-        // A trimmed row stops after its length, and a row with a watermark or a picture
-        // adjustment is hooked, as title rows are: otherwise the dialogs' choices were lost.
+        // A trimmed row starts at its picture and stops after its length, and a row with a
+        // watermark or a picture adjustment is hooked, as title rows are: otherwise the
+        // dialogs' choices were lost. The start is the output's: the input's would only seek
+        // to a key picture near it. The trim dialog takes the time of the picture on screen,
+        // which the player reports a few µs late; a millisecond's grace keeps that picture.
+        if (row.Record.TrimStart > 0) {
+            output.StartTime = std::max<std::int64_t>(1, row.Record.TrimStart - StartGrace);
+        }
         if (row.Record.TrimLength > 0) {
             output.RecordingTime = row.Record.TrimLength;
         }

@@ -236,9 +236,12 @@ int TTitleStream::Fill(std::uint64_t sector)
     const size_t cellIndex = static_cast<size_t>(it - cellStart_.begin()) - 1;
     const TCellSpan& cell = cells_[cellIndex];
     const std::uint64_t inCell = sector - cellStart_[cellIndex];
-    const std::uint32_t count =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(ChunkSectors, cell.SectorCount() - inCell));
     const std::uint32_t discSector = cell.FirstSector + static_cast<std::uint32_t>(inCell);
+    // A drive reads whole ECC blocks: a read ends on a block's end, so that the next one
+    // starts on a block and takes two whole blocks.
+    const std::uint32_t toBlockEnd = ChunkSectors - discSector % EccSectors;
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(toBlockEnd, cell.SectorCount() - inCell));
 
     chunkSectors_ = 0;
     const ssize_t got = DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, chunk_.data());

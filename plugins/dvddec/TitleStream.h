@@ -31,6 +31,7 @@ public:
 
 private:
     static constexpr std::uint32_t ChunkSectors = 32;
+    static constexpr std::uint32_t EccSectors = 16; // sectors of one ECC block of the disc
 
     // Reads the chunk holding a delivered sector. 0 or a negative errno value.
     int Fill(std::uint64_t sector);

@@ -289,6 +289,17 @@ TEST_F(CropViewTest, MovingPastTheBottomGoesBackToTheTopAtButtonDown)
     EXPECT_EQ(view_.Margins().Down, 0);
 }
 
+TEST_F(CropViewTest, MovingPastTheRightEdgeGoesBackToTheLeftAtButtonDown)
+{
+    view_.PlaceFor({0, 40, 20, 0});
+    view_.TrackerMouseDown();
+    tracker_.MouseDown(150, 100);
+    tracker_.MouseMove(210, 100);
+    view_.TrackerMouseMove(210, 100);
+    EXPECT_EQ(tracker_.Bounds(), (TTrackerBounds{260, 66, 296, 213}));
+    EXPECT_EQ(view_.Margins(), (TCropMargins{0, 40, 20, 0}));
+}
+
 TEST_F(CropViewTest, SpinsMoveTheTrackerAndStopAtTheMinimumSize)
 {
     view_.Reset();

@@ -11,7 +11,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/FileInformation.h"
 #include "app/core/SnapshotPlan.h"
-#include "app/core/picture/AspectFit.h"
+#include "app/core/CropGeometry.h"
 #include "tests/fixtures/TempDir.h"
 
 using namespace vek;
@@ -21,8 +21,8 @@ namespace {
 
 struct TFitCase {
     int SourceWidth, SourceHeight;
-    TFitRect Box;
-    TFitRect Expected;
+    TTrackerRect Box;
+    TTrackerRect Expected;
 };
 
 TEST(AspectFit, FillsTheWidthOrTheHeightWithEqualMarginsRoundedHalfToEven)
@@ -46,7 +46,7 @@ TEST(AspectFit, FillsTheWidthOrTheHeightWithEqualMarginsRoundedHalfToEven)
         {0, 120, {0, 0, 372, 210}, {0, 0, 372, 210}},
     };
     for (const TFitCase& c : cases) {
-        const TFitRect fit = AspectFit(c.SourceWidth, c.SourceHeight, c.Box);
+        const TTrackerRect fit = AspectFit(c.SourceWidth, c.SourceHeight, c.Box);
         EXPECT_EQ(fit, c.Expected) << c.SourceWidth << "x" << c.SourceHeight << " in " << c.Box.Width() << "x"
                                    << c.Box.Height() << ": " << fit.Left << "," << fit.Top << "," << fit.Right
                                    << "," << fit.Bottom;

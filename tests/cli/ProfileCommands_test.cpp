@@ -66,10 +66,10 @@ TEST_F(CliProfileTest, ProfilesListsTheCatalogueWithCodesAndChoices)
     EXPECT_NE(run.Output.find(" 2108  HD MPEG2-TS Video (*.ts)  [.ts]"), std::string::npos);
     EXPECT_NE(run.Output.find("Sony PSP"), std::string::npos);
     // A profile never set shows its format file's defaults; a set one its stored choices.
-    EXPECT_NE(run.Output.find("defaults: video MPEG-4 320x240 768 kbit/s 29.97 fps zoom full"), std::string::npos);
+    EXPECT_NE(run.Output.find("defaults: video MPEG-4 320x240 768 kbit/s as source fps zoom full"), std::string::npos);
     ASSERT_EQ(RunVekrip("set-param 0 video-size 480x320" + SettingsArg()).ExitCode, 0);
     run = RunVekrip("profiles" + SettingsArg());
-    EXPECT_NE(run.Output.find("video mpeg4 480x320 768 kbit/s 29.97 fps zoom full; audio libfaac 44100 Hz 128 kbit/s "
+    EXPECT_NE(run.Output.find("video mpeg4 480x320 768 kbit/s as source fps zoom full; audio libfaac 44100 Hz 128 kbit/s "
                               "channels 2 volume 256"),
               std::string::npos)
         << run.Output;

@@ -78,8 +78,9 @@ TEST_F(CliRipTest, ProfileZeroGivesAnMp4ThatPlaysToTheEnd)
         } else {
             EXPECT_GT(decoded.AudioEnd - decoded.Start, c.Duration - 0.7);
         }
-        // 29.97 pictures a second, give or take the rounding at both ends.
-        EXPECT_NEAR(decoded.VideoFrames, c.Duration * 29.97, 16);
+        // The disc's 25 pictures a second, kept (the iPod plays them): none repeated to make
+        // 29.97, give or take the picture at each end of a cut.
+        EXPECT_NEAR(decoded.VideoFrames, c.Duration * 25, 2);
     }
 }
 

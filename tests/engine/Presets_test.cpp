@@ -399,3 +399,122 @@ TEST_F(EngineTest, OldLibx264NamesAsOptionsAreTranslatedToo)
 }
 
 } // namespace
+
+// A libx264 preset says what it changes from the 2010 defaults: what it leaves unnamed
+// (B-frames, the 8x8 transform, weighted prediction, ...) must not take the current
+// libx264's own defaults, which would make an iPod preset's stream High instead of Baseline.
+struct TImplicitDefaultsCase {
+    const char* Preset;
+    int BFrames;
+    int Refs;
+    // coder, 8x8dct, weightp, weightb, b-pyramid, mixed-refs
+    const char* Coder;
+    const char* Transform8x8;
+    const char* WeightP;
+    const char* WeightB;
+    const char* BPyramid;
+    const char* MixedRefs;
+};
+
+TEST_F(EngineTest, Libx264PresetsStartFromTheOldDefaults)
+{
+    const TImplicitDefaultsCase cases[] = {
+        {"libx264-ipod", 0, 1, "0", "0", "0", "0", "none", "0"},
+        {"libx264-psp", 3, 1, "1", "0", "0", "0", "none", "0"},
+        {"libx264-ps3", 3, 1, "1", "0", "0", "0", "none", "0"},
+        {"libx264-baseline", 0, 1, "0", "0", "0", "0", "none", "0"},
+        {"libx264-main", 0, 1, "0", "0", "0", "0", "none", "0"},
+        {"libx264-medium", 3, 3, "1", "1", "2", "1", "normal", "1"},
+        {"libx264-hq", 3, 4, "1", "1", "2", "1", "none", "1"},
+    };
+    for (const TImplicitDefaultsCase& c : cases) {
+        SCOPED_TRACE(c.Preset);
+        E().InitEngine();
+        E().SetOption("vcodec", "libx264");
+        E().LoadPreset("vpre", c.Preset);
+        EXPECT_EQ(VideoOptions(E()).max_b_frames, c.BFrames);
+        EXPECT_EQ(VideoOptions(E()).refs, c.Refs);
+        EXPECT_EQ(Private(E(), "coder"), c.Coder);
+        EXPECT_EQ(Private(E(), "8x8dct"), c.Transform8x8);
+        EXPECT_EQ(Private(E(), "weightp"), c.WeightP);
+        EXPECT_EQ(Private(E(), "weightb"), c.WeightB);
+        EXPECT_EQ(Private(E(), "b-pyramid"), c.BPyramid);
+        EXPECT_EQ(Private(E(), "mixed-refs"), c.MixedRefs);
+    }
+}
+
+TEST_F(EngineTest, OptionsGivenBeforeALibx264PresetOutlastItsOldDefaults)
+{
+    // Options first, then a preset that names none of them.
+    E().SetOption("vcodec", "libx264");
+    E().SetOption("bf", "2");
+    E().SetOption("coder", "1");
+    E().SetOption("wpredp", "1");
+    E().LoadPreset("vpre", "main");
+    EXPECT_EQ(VideoOptions(E()).max_b_frames, 2);
+    EXPECT_EQ(Private(E(), "coder"), "1");
+    EXPECT_EQ(Private(E(), "weightp"), "1");
+    EXPECT_EQ(Private(E(), "8x8dct"), "0");
+    EXPECT_EQ(Private(E(), "weightb"), "0");
+    EXPECT_EQ(VideoOptions(E()).refs, 1);
+
+    // A profile preset laid over a speed preset changes only what it names.
+    E().InitEngine();
+    E().SetOption("vcodec", "libx264");
+    E().LoadPreset("vpre", "slow");
+    E().LoadPreset("vpre", "main");
+    EXPECT_EQ(VideoOptions(E()).max_b_frames, 3);
+    EXPECT_EQ(VideoOptions(E()).refs, 5);
+    EXPECT_EQ(Private(E(), "coder"), "1");
+    EXPECT_EQ(Private(E(), "weightp"), "2");
+    EXPECT_EQ(Private(E(), "weightb"), "1");
+    EXPECT_EQ(Private(E(), "b-pyramid"), "normal");
+    EXPECT_EQ(Private(E(), "8x8dct"), "0");
+}
+
+// What reaches libx264: the profile of the stream it writes, read back from the file.
+TEST_F(EngineTest, Libx264DevicePresetsGiveTheirProfileAndLevel)
+{
+    struct TCase {
+        const char* Preset;
+        const char* Size;
+        int ProfileIdc; // 66 Baseline, 77 Main
+        int Level;
+    };
+    const TCase cases[] = {
+        {"libx264-ipod", "320x240", 66, 30},
+        {"libx264-ipod320", "320x240", 66, 13},
+        {"libx264-psp", "480x272", 77, 30},
+        {"libx264-ps3", "720x480", 77, 30},
+        // The preset's level 3.0 does not hold a 1280x720 picture at 25 fps: 3.1 does.
+        {"libx264-mp4", "1280x720", 77, 31},
+    };
+    const vektest::TTempDir dir("vekpresetlevel");
+    vektest::TMediaFixture media;
+    media.Container = "matroska";
+    media.Video.Codec = "mpeg4";
+    media.Audio.Present = false;
+    media.Duration = 0.4;
+    const std::string clip = (dir / "in.mkv").string();
+    ASSERT_TRUE(vektest::WriteMediaFixture(clip, media));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Preset);
+        E().InitEngine();
+        E().Verbose = 0;
+        ASSERT_TRUE(E().OpenInputFile(clip)) << E().LastError;
+        E().SetOption("vcodec", "libx264");
+        E().SetOption("vpre", c.Preset);
+        E().SetOption("s", c.Size);
+        const std::string output = (dir / "out.mp4").string();
+        ASSERT_EQ(E().OpenOutputFile(output, false), 1) << E().LastError;
+        E().StartConvert(false);
+        ASSERT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(output);
+        const vektest::TFixtureStream* video = probe.First("video");
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->CodecName, "h264");
+        EXPECT_EQ(video->Profile & 0xff, c.ProfileIdc) << video->Profile;
+        EXPECT_EQ(video->Level, c.Level);
+        E().CloseAll();
+    }
+}

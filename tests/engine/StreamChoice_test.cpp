@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/engine/EngineRunTest.h"
+#include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/LibAv.h"
 
 namespace vektest {
@@ -66,8 +67,41 @@ INSTANTIATE_TEST_SUITE_P(Containers, AudioChoiceTest,
                          ::testing::Values(TAudioChoiceCase{"MatroskaMonoThenStereo", "matroska", "mp2", 1, 2},
                                            TAudioChoiceCase{"MatroskaStereoThenMono", "matroska", "mp2", 2, 1},
                                            TAudioChoiceCase{"ProgramStreamMonoThenStereo", "mpeg", "mp2", 1, 2},
-                                           TAudioChoiceCase{"ProgramStreamTie", "mpeg", "mp2", 2, 2}),
+                                           TAudioChoiceCase{"ProgramStreamTie", "mpeg", "mp2", 2, 2},
+                                           TAudioChoiceCase{"ProgramStreamAc3MonoThenStereo", "mpeg", "ac3", 1, 2},
+                                           TAudioChoiceCase{"ProgramStreamAc3StereoThenMono", "mpeg", "ac3", 2, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// A disc's VOB opened as a file: its AC-3 pair (private stream substreams 0x80 and 0x81,
+// behind the navigation packs) ranks by channels as well, whichever comes first.
+TEST_F(EngineRunTest, DvdVobTakesTheStereoAc3StreamOverTheMonoOne)
+{
+    const std::string missing = MissingDvdTools();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    for (const bool monoFirst : {true, false}) {
+        SCOPED_TRACE(monoFirst ? "mono first" : "stereo first");
+        const std::string name = monoFirst ? "monofirst" : "stereofirst";
+        TDvdFixture dvd;
+        TDvdTitleSetFixture set;
+        const TDvdAudioTrack mono{"de", 1, 660.0, "ac3"};
+        const TDvdAudioTrack stereo{"en", 2, 440.0, "ac3"};
+        set.Audio = monoFirst ? std::vector<TDvdAudioTrack>{mono, stereo} : std::vector<TDvdAudioTrack>{stereo, mono};
+        set.Titles = {{2.0, {}, false}};
+        dvd.TitleSets = {set};
+        AuthorDvd(dvd, dir_ / name, dir_ / (name + "-work"));
+        E().InitEngine();
+        E().Verbose = 0;
+        const fs::path vob = dir_ / name / "VIDEO_TS" / "VTS_01_1.VOB";
+        const fs::path output = dir_ / (name + ".mka");
+        ASSERT_EQ(Convert(vob, {{"acodec", "copy"}}, output), "");
+        const TFixtureProbe probe = ProbeMediaFixture(output, true);
+        ASSERT_EQ(probe.CountOf("audio"), 1);
+        EXPECT_EQ(probe.First("audio")->CodecName, "ac3");
+        EXPECT_EQ(probe.First("audio")->Channels, 2);
+    }
+}
 
 class StreamChoiceTest : public EngineRunTest {
 protected:

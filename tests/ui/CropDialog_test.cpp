@@ -128,20 +128,30 @@ TEST_F(CropDialogTest, DraggingTheHandlesShowsTheMarginsAndTheConversionIsCroppe
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_EQ(out[i].Width, w);
         ASSERT_EQ(out[i].Height, h);
-        // The band is in the source and nowhere in the output.
-        EXPECT_TRUE(Reddish(in[i].Pixel(160, 235)));
-        int red = 0;
+        // The band fills the source's bottom rows; the output's bottom rows show the picture
+        // above it, as everywhere else: the band was cut away, not squeezed in.
+        int bandInSource = 0;
+        for (int x = 0; x < 320; ++x)
+            bandInSource += Reddish(in[i].Pixel(x, 230)) ? 1 : 0;
+        EXPECT_GT(bandInSource, 300);
         long difference = 0;
+        long bottomDifference = 0; // the output's bottom rows against the source's same rows
+        long bandDifference = 0;   // and against the band
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                red += Reddish(out[i].Pixel(x, y)) ? 1 : 0;
                 const auto a = out[i].Pixel(x, y);
                 const auto b = in[i].Pixel(x + leftCrop, y);
-                for (int c = 0; c < 3; ++c)
+                for (int c = 0; c < 3; ++c) {
                     difference += std::abs(a[c] - b[c]);
+                    if (y >= h - 8) {
+                        bottomDifference += std::abs(a[c] - b[c]);
+                        bandDifference += std::abs(a[c] - in[i].Pixel(x + leftCrop, 232 + (y - h + 8))[c]);
+                    }
+                }
             }
         }
-        EXPECT_EQ(red, 0) << "frame " << i;
+        EXPECT_LT(static_cast<double>(bottomDifference) / (w * 8 * 3), 8.0) << "frame " << i;
+        EXPECT_GT(static_cast<double>(bandDifference) / (w * 8 * 3), 30.0) << "frame " << i;
         // What is left is the source's picture from (leftCrop, 0) on.
         EXPECT_LT(static_cast<double>(difference) / (w * h * 3), 6.0) << "frame " << i;
     }

@@ -82,8 +82,8 @@ protected:
         void ShowWarning(const std::string&, const std::string& text) override { ADD_FAILURE() << text; }
     };
 
-    // Converts one row with the mp4 profile 200 at the given frame size and zoom, as the
-    // window's start does (its frame hook included); returns the output file.
+    // Converts one row with the mp4 profile 200 at the given frame size and zoom, 25 pictures a
+    // second, as the window's start does (its frame hook included); returns the output file.
     std::string Convert(const vek::TlvFilesRecord& record, const std::string& source, const std::string& frameSize,
                         const std::string& zoom = "full", const std::string& outName = "out")
     {
@@ -96,6 +96,7 @@ protected:
         settings.Ini().WriteString("formatInfo200", "paraVideoSize", frameSize);
         settings.Ini().WriteString("formatInfo200", "paraZoom", zoom);
         settings.Ini().WriteString("formatInfo200", "paraVideoBitRate", "3000");
+        settings.Ini().WriteString("formatInfo200", "paraFrameRate", "25"); // the clips' own rate
 
         std::vector<vek::TBatchRow> rows(1);
         rows[0].Caption = source;

@@ -2,6 +2,7 @@
 // the probe's full description, and the cases that show nothing.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,7 +112,8 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
     EXPECT_TRUE(dialog_->lblFileLength()->text().startsWith(QStringLiteral("2.")));
     EXPECT_EQ(dialog_->edtFormat()->text(), QStringLiteral("mpeg"));
     EXPECT_EQ(dialog_->edtResloution()->text(), QStringLiteral("720x576"));
-    EXPECT_EQ(dialog_->edtBitRate()->text(), QString::number(video.BitRate));
+    // The program stream does not state the video's rate: no figure rather than 0.
+    EXPECT_EQ(dialog_->edtBitRate()->text(), video.BitRate > 0 ? QString::number(video.BitRate) : QString());
     EXPECT_EQ(dialog_->edtFrameRate()->text(), QStringLiteral("25"));
     EXPECT_EQ(dialog_->edtTotalFrame()->text(), QStringLiteral("50"));
     EXPECT_EQ(dialog_->edtAudioForamt()->text(), QStringLiteral("mp2"));
@@ -123,6 +125,10 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
     EXPECT_EQ(dialog_->mmoDescription()->toPlainText(), description);
     EXPECT_TRUE(description.contains(QStringLiteral("720x576")));
     EXPECT_TRUE(dialog_->edtFormat()->isReadOnly());
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        dialog_->grab().save(shots + QStringLiteral("/file-information.png"));
+    }
 
     QTest::mouseClick(dialog_->btn1(), Qt::LeftButton);
     EXPECT_FALSE(dialog_->isVisible());
@@ -131,7 +137,7 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
 
 TEST_F(FileInfoDialogTest, AnNtscRateShowsAsTheRateItIsNotAsItsNumerator)
 {
-    const fs::path clip = dir_ / "ntsc.mkv";
+    const fs::path clip = dir_ / "ntsc.mp4";
     TMediaFixture media;
     media.Video.Codec = "mpeg4";
     media.Video.FrameRate = {30000, 1001};
@@ -142,6 +148,13 @@ TEST_F(FileInfoDialogTest, AnNtscRateShowsAsTheRateItIsNotAsItsNumerator)
     EXPECT_EQ(dialog_->edtFrameRate()->text(), QStringLiteral("29.97"));
     EXPECT_EQ(dialog_->edtTotalFrame()->text(), QStringLiteral("60"));
     EXPECT_EQ(dialog_->edtResloution()->text(), QStringLiteral("160x120"));
+    // MP4 states the video's bit rate.
+    vek::TAVProbe probe;
+    ASSERT_TRUE(probe.LoadFile(clip.string()));
+    vek::TVideoStreamInfo video;
+    probe.GetVideoStreamInfo(-1, video);
+    ASSERT_GT(video.BitRate, 0);
+    EXPECT_EQ(dialog_->edtBitRate()->text(), QString::number(video.BitRate));
     // No audio stream: its boxes stay empty.
     EXPECT_EQ(dialog_->edtAudioForamt()->text(), QString());
     EXPECT_EQ(dialog_->edtSampleRate()->text(), QString());

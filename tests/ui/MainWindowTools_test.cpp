@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -17,6 +19,8 @@
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
 #include "app/ui/dialogs/TFileInfoDialog.h"
 #include "app/ui/dialogs/TLogWindow.h"
+#include "app/ui/dialogs/TProgressDialog.h"
+#include "app/ui/bridge/TPowerOff.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
@@ -70,6 +74,10 @@ TEST_F(MainWindowToolsTest, ToolsLogShowsTheSessionsLinesFromWorkers)
     std::thread([] { vek::FFLogger().Log(nullptr, vek::llWarning, "while it is open"); }).join();
     ASSERT_TRUE(added.wait(5000));
     EXPECT_TRUE(log->mmoLog()->toPlainText().endsWith(QStringLiteral("while it is open")));
+    if (const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        log->grab().save(shots + QStringLiteral("/log-window.png"));
+    }
     // The same window again.
     log->close();
     window_->Menus().Log1->trigger();
@@ -126,6 +134,41 @@ TEST_F(MainWindowToolsTest, VideoInformationDescribesTheSelectedRowsSource)
     EXPECT_EQ(empty.Seen(), 1);
     EXPECT_TRUE(resolution.isEmpty());
     EXPECT_TRUE(description.isEmpty());
+}
+
+} // namespace
+} // namespace vektest
+
+namespace vektest {
+namespace {
+
+class TNeverPowerOff : public vek::TPowerOff {
+public:
+    void PowerOff() override { ++Calls; }
+    int Calls = 0;
+};
+
+TEST(MainWindowProgressDialog, OneDialogWhoseShutDownBoxNeedsThePowerOffOfTheSetup)
+{
+    UiApp();
+    TTestSettings settings;
+    struct TCase {
+        bool WithPowerOff;
+    };
+    for (const TCase c : {TCase{false}, TCase{true}}) {
+        vek::TMainWindowSetup setup;
+        setup.SettingsPath = settings.Path();
+        setup.MountsFile = (settings.Dir() / "mounts").string();
+        auto powerOff = std::make_shared<TNeverPowerOff>();
+        if (c.WithPowerOff)
+            setup.PowerOff = powerOff;
+        vek::TMainWindow window(setup);
+        vek::TProgressDialog& dialog = window.ProgressDialog();
+        EXPECT_EQ(&window.ProgressDialog(), &dialog);
+        EXPECT_EQ(dialog.parent(), &window);
+        EXPECT_EQ(dialog.ckShutDown()->isEnabled(), c.WithPowerOff);
+        EXPECT_EQ(powerOff->Calls, 0);
+    }
 }
 
 } // namespace

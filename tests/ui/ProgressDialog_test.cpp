@@ -479,6 +479,33 @@ TEST_F(ProgressDialogTest, TheEndOfTheBatchOpensTheFolderAndAsksForThePowerOffOn
     }
 }
 
+TEST_F(ProgressDialogTest, AConverterAlreadyWorkingIsReportedAndLeftRunning)
+{
+    AddTask(4.0, "other.avi", true);
+    // Slow frames: the run is still going when the dialog closes.
+    controller_->SetCustomHook([](vek::THookInfo&) { std::this_thread::sleep_for(std::chrono::milliseconds(4)); });
+    controller_->StartTask(1); // a run the dialog did not start
+    TBoxSeen seen;
+    TOnNextModal box([&](QWidget* modal) {
+        seen = Read(modal);
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    std::vector<vek::TTerminateInfo> ends;
+    QObject::connect(controller_.get(), &vek::TConverterController::terminated,
+                     [&](const vek::TTerminateInfo& info) { ends.push_back(info); });
+    dialog_->open();
+    ASSERT_TRUE(WaitForClose());
+    ASSERT_TRUE(vek::WaitPumping([&] { return box.Seen() == 1 && controller_->Idle(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog_->result(), QDialog::Rejected);
+    EXPECT_TRUE(seen.Text.contains(QStringLiteral("Cannot StartTask while working"))) << seen.Text.toStdString();
+    // The other run was not stopped by the dialog's close.
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_TRUE(ends[0].Finished);
+    EXPECT_EQ(ends[1].TaskIndex, -1);
+    EXPECT_EQ(powerOff_->Calls, 0);
+}
+
 TEST_F(ProgressDialogTest, WithoutAPowerOffTheShutDownBoxIsDisabled)
 {
     vek::TProgressDialog dialog(*controller_, global_, nullptr, nullptr);

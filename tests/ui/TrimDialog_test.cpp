@@ -112,9 +112,10 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
     ASSERT_FALSE(frames.empty());
     // The first picture is the one on screen when the start was taken (25 a second).
     const int chosen = static_cast<int>(std::llround(start * 25.0 / 1e6));
-    EXPECT_EQ(frames.front().Number, chosen);
+    EXPECT_EQ(frames.front().Number, chosen) << "start " << start << " end " << end;
     const double lengthFrames = (end - start) * 25.0 / 1e6;
     EXPECT_NEAR(static_cast<double>(frames.size()), lengthFrames, 1.0);
+    EXPECT_EQ(frames.back().Number - frames.front().Number + 1, static_cast<int>(frames.size())); // none lost
     const TFixtureProbe probe = ProbeMediaFixture(output);
     const double frame = 0.04;
     const double audioFrame = 1024.0 / 44100.0;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFontComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TWaterMarkDialog.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/widgets/TVideoSurface.h"
 #include "tests/ui/EditDialogSupport.h"
 
 namespace vektest {
@@ -113,6 +115,7 @@ TEST_F(WaterMarkDialogTest, ShowsTheRowsValuesAndTheRangesOfItsControls)
     EXPECT_TRUE(dialog.spedtContrast()->findChild<QLineEdit*>()->isReadOnly()); // arrows only
 
     // Reset, then OK: the neutral values.
+    dialog.suiPageControl1()->setCurrentIndex(2);
     QTest::mouseClick(dialog.btnReset(), Qt::LeftButton);
     EXPECT_EQ(dialog.spedtBrightness()->value(), 255);
     EXPECT_EQ(dialog.spedtSaturation()->value(), 255);
@@ -145,12 +148,44 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
     EXPECT_EQ(dialog.trcImageAlpha()->value(), 125);
     EXPECT_EQ(dialog.trcImageHoriz()->value(), 0);
     EXPECT_FALSE(dialog.trcImageHoriz()->isEnabled());
+    dialog.suiPageControl1()->setCurrentIndex(0);
     QTest::mouseClick(dialog.btnClearText(), Qt::LeftButton);
     EXPECT_TRUE(dialog.edtFont()->text().isEmpty());
     EXPECT_EQ(dialog.edtTextHoriz()->text(), QStringLiteral("0"));
     EXPECT_FALSE(dialog.trcTextHoriz()->isEnabled());
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
     EXPECT_EQ(row.Record.WatermarkText, "x"); // Cancel stores nothing
+}
+
+TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
+{
+    vek::TFileRowItem row({QStringLiteral("none")});
+    TWaterMarkDialog dialog(&row, 0, ""); // nothing to play: the controls work all the same
+    dialog.show();
+    dialog.suiPageControl1()->setCurrentIndex(0);
+    dialog.edtFont()->setText(QStringLiteral("Abc"));
+    TOnNextModal choose([&](QWidget* modal) {
+        auto* fonts = qobject_cast<QFontDialog*>(modal);
+        ASSERT_NE(fonts, nullptr);
+        QFont font(QStringLiteral("DejaVu Sans"), 33);
+        font.setItalic(true);
+        fonts->setCurrentFont(font);
+        QMetaObject::invokeMethod(fonts, "accept");
+    });
+    QTest::mouseClick(dialog.btnFont(), Qt::LeftButton);
+    ASSERT_EQ(choose.Seen(), 1);
+    EXPECT_EQ(dialog.suiFontSizeCmb()->currentText(), QStringLiteral("33"));
+    EXPECT_TRUE(dialog.suiChkItalic()->isChecked());
+    EXPECT_FALSE(dialog.suiChkBold()->isChecked());
+    EXPECT_EQ(dialog.edtFont()->font().pointSize(), 33);
+    EXPECT_TRUE(dialog.edtFont()->font().italic());
+    const vek::TWatermarkControls c = dialog.Controls();
+    EXPECT_EQ(c.Font.Name, "DejaVu Sans");
+    EXPECT_EQ(c.Font.Size, 33);
+    EXPECT_EQ(c.Font.Style, vek::fsItalic);
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(row.Record.WatermarkText, "Abc");
+    EXPECT_EQ(row.Record.WatermarkFont.Size, 33);
 }
 
 TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConversion)
@@ -188,6 +223,15 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
     dialog.trcImageAlpha()->setValue(255);
     dialog.rbTransparent1()->setChecked(true);
     WaitForFrames(dialog);
+    // The surface shows the chain's result: the image is in the picture on screen.
+    auto* surface = qobject_cast<vek::TVideoSurface*>(dialog.imgPreview());
+    ASSERT_NE(surface, nullptr);
+    const int shown = surface->PicturesShown();
+    ASSERT_TRUE(RunUntil([&] { return surface->PicturesShown() >= shown + 2; }));
+    const QImage onScreen = surface->Picture();
+    ASSERT_EQ(onScreen.size(), QSize(320, 240));
+    EXPECT_EQ(QColor(onScreen.pixel(212, 135)).blue() > 200 && QColor(onScreen.pixel(212, 135)).red() < 60, true);
+    EXPECT_LT(QColor(onScreen.pixel(150, 135)).blue() - QColor(onScreen.pixel(150, 135)).red(), 200);
     const vek::TPreviewPositions p = dialog.Preview().Positions();
     EXPECT_EQ(p.TextX, 32);
     EXPECT_EQ(p.TextY, 24);
@@ -228,21 +272,18 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
         EXPECT_GT(blue, 32 * 22 * 9 / 10) << "frame " << i;
         const auto outside = out[i].Pixel(186, 130);
         EXPECT_FALSE(outside[2] > 200 && outside[0] < 60 && outside[1] < 60) << "frame " << i;
-        // The text: lime strokes in the box below and right of (32, 24), none in the source.
+        // The text: lime strokes that the source does not have, in the box below and right of
+        // (32, 24), and none above it.
+        auto stroke = [&](int x, int y) { return lime(out[i].Pixel(x, y)) && !lime(in[i].Pixel(x, y)); };
         int strokes = 0;
-        int before = 0;
         for (int y = 24; y < 24 + 40; ++y)
-            for (int x = 32; x < 32 + 70; ++x) {
-                strokes += lime(out[i].Pixel(x, y)) ? 1 : 0;
-                before += lime(in[i].Pixel(x, y)) ? 1 : 0;
-            }
+            for (int x = 32; x < 32 + 70; ++x)
+                strokes += stroke(x, y) ? 1 : 0;
         EXPECT_GT(strokes, 60) << "frame " << i;
-        EXPECT_EQ(before, 0) << "frame " << i;
-        // Nothing lime above or left of the text's corner.
         int outsideText = 0;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 120; ++x)
-                outsideText += lime(out[i].Pixel(x, y)) ? 1 : 0;
+                outsideText += stroke(x, y) ? 1 : 0;
         EXPECT_EQ(outsideText, 0) << "frame " << i;
     }
 }

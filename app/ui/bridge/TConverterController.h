@@ -34,7 +34,11 @@ public:
     bool AVLibLoaded() const;
     void ClearTasks();
     int TaskCount() const;
+    // threadCount: tasks at once (the batch's jobs).
     void StartTask(int threadCount);
+    // Codec threads of every task (0: one per core; 1: one thread).
+    int CodecThreads() const { return converter_->CodecThreads(); }
+    void SetCodecThreads(int threads) { converter_->SetCodecThreads(threads); }
     void Stop(bool waitForStop);
     // Both tell every window that shows the run's state (pausedChanged).
     void Pause();

@@ -39,6 +39,8 @@ void TPlayerController::Pause() { player_->Pause(); }
 void TPlayerController::Resume() { player_->Resume(); }
 void TPlayerController::Seek(int flags, bool wait, qint64 position) { player_->Seek(flags, wait, position); }
 bool TPlayerController::PausedOrClosed() const { return player_->PausedOrClosed(); }
+bool TPlayerController::FileOpen() const { return player_->Playback() != nullptr; }
+void TPlayerController::ScreenResized(int width, int height) { player_->ScreenResized(width, height); }
 qint64 TPlayerController::CurrentPosition() const { return player_->CurrentPosition(); }
 TPlayState TPlayerController::PlayState() const { return player_->PlayState(); }
 void TPlayerController::SetAudioVolume(int volume) { player_->SetAudioVolume(volume); }

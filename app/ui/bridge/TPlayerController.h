@@ -35,6 +35,10 @@ public:
     void Resume();
     void Seek(int flags, bool wait, qint64 position);
     bool PausedOrClosed() const;
+    // A file is open (playing, paused or at its end).
+    bool FileOpen() const;
+    // The picture area changed size (device pixels): the player re-lays-out its picture.
+    void ScreenResized(int width, int height);
     // The playing position in µs.
     qint64 CurrentPosition() const;
     TPlayState PlayState() const;

@@ -4,22 +4,19 @@
 #include <QWidget>
 
 #include "app/ui/skin/ProgramPictures.h"
+#include "app/ui/widgets/TVideoSurface.h"
 
 namespace vek {
 
 QWidget* NewVideoPanel(QWidget* parent, const QSize& size)
 {
-    auto* panel = new QWidget(parent);
+    auto* panel = new TVideoSurface(parent);
     panel->setObjectName(QStringLiteral("imgPreview"));
     panel->setMinimumSize(size);
-    panel->setAutoFillBackground(true);
-    QPalette black = panel->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    panel->setPalette(black);
     return panel;
 }
 
-TDisplaySurface* VideoSurfaceOf(QWidget*) { return nullptr; }
+TDisplaySurface* VideoSurfaceOf(QWidget* panel) { return qobject_cast<TVideoSurface*>(panel); }
 
 QToolButton* NewPlayButton(const char* name, const char* role, QWidget* parent)
 {

@@ -60,7 +60,7 @@ TFileInfoDialog::TFileInfoDialog(TConverterController& converter, QWidget* paren
     mmoDescription_ = new QPlainTextEdit(this);
     mmoDescription_->setObjectName(QStringLiteral("mmoDescription"));
     mmoDescription_->setReadOnly(true);
-    mmoDescription_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmoDescription_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mmoDescription_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     btn1_ = new QPushButton(QStringLiteral("&Ok"), this);
     btn1_->setObjectName(QStringLiteral("btn1"));
@@ -85,6 +85,14 @@ TFileInfoDialog::TFileInfoDialog(TConverterController& converter, QWidget* paren
     audioRows->addRow(QStringLiteral("Bit Rate:"), edtAudioBitRate_);
     audioRows->addRow(QStringLiteral("Sample Rate:"), edtSampleRate_);
     audioRows->addRow(QStringLiteral("Channel:"), edtChannel_);
+    // The two groups' boxes line up.
+    for (QFormLayout* rows : {videoRows, audioRows}) {
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (QLayoutItem* label = rows->itemAt(r, QFormLayout::LabelRole); label && label->widget()) {
+                label->widget()->setMinimumWidth(80);
+            }
+        }
+    }
     auto* details = new QLabel(QStringLiteral("Details:"), this);
     details->setBuddy(mmoDescription_);
     auto* buttons = new QHBoxLayout;

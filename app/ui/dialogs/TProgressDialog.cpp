@@ -21,7 +21,7 @@
 #include "app/core/AppSettings.h"
 #include "app/core/GlobalObject.h"
 #include "app/core/SnapshotPlan.h"
-#include "app/core/picture/AspectFit.h"
+#include "app/core/CropGeometry.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TMessageBoxWarning.h"
 #include "app/ui/bridge/TPowerOff.h"
@@ -195,10 +195,14 @@ void TProgressDialog::FormShow()
     try {
         converter_.StartTask(1);
     } catch (...) {
-        // Nothing runs: the dialog goes again once it has been shown.
+        // Nothing of this dialog runs: it goes again without stopping whatever does run,
+        // and says why once it is out of the way.
         running_ = false;
-        QTimer::singleShot(0, this, &QDialog::reject);
-        TApplicationErrorHandler::Handle(std::current_exception());
+        Timer1_->stop();
+        QTimer::singleShot(0, this, [this, error = std::current_exception()] {
+            QDialog::done(Rejected);
+            TApplicationErrorHandler::Handle(error);
+        });
     }
 }
 
@@ -266,8 +270,8 @@ void TProgressDialog::Timer1Timer()
 void TProgressDialog::FillPreview()
 {
     canvas_.fill(PreviewBackground());
-    const TFitRect fit = AspectFit(previewFrame_.width(), previewFrame_.height(),
-                                   TFitRect{0, 0, canvas_.width(), canvas_.height()});
+    const TTrackerRect fit = AspectFit(previewFrame_.width(), previewFrame_.height(),
+                                       TTrackerRect{0, 0, canvas_.width(), canvas_.height()});
     QPainter painter(&canvas_);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRect(fit.Left, fit.Top, fit.Width(), fit.Height()), previewFrame_);

@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/TTrimDialog.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,7 @@ QLineEdit* NewTimeBox(const char* name, QWidget* parent)
     box->setObjectName(QString::fromUtf8(name));
     box->setReadOnly(true);
     box->setEnabled(false);
+    box->setMinimumWidth(QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("00:00:00.000")) + 12);
     return box;
 }
 
@@ -70,6 +72,8 @@ TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)
     edtTrimLength_ = NewTimeBox("edtTrimLength", this);
     btnOk1_ = NewButton("btnOk1", "&Ok", this);
     btnOk2_ = NewButton("btnOk2", "&Ok", this);
+    btnOk1_->setMaximumWidth(44);
+    btnOk2_->setMaximumWidth(44);
     btnOk1_->setToolTip(QStringLiteral("Take the playing position as the start"));
     btnOk2_->setToolTip(QStringLiteral("Take the playing position as the end"));
     btnReset_ = NewButton("btnReset", "&Reset", this);
@@ -93,18 +97,18 @@ TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)
     auto* times = new QGridLayout;
     int row = 0;
     auto addTime = [&](const char* caption, QLineEdit* box, QPushButton* take) {
-        times->addWidget(new QLabel(QString::fromUtf8(caption), this), row++, 0, 1, 3);
+        times->addWidget(new QLabel(QString::fromUtf8(caption), this), row, 0);
+        times->addWidget(new QLabel(QStringLiteral("(HH:MM:SS)"), this), row++, 1);
         times->addWidget(box, row, 0);
-        times->addWidget(new QLabel(QStringLiteral("(HH:MM:SS)"), this), row, 1);
         if (take) {
-            times->addWidget(take, row, 2);
+            times->addWidget(take, row, 1, Qt::AlignLeft);
         }
         ++row;
     };
     addTime("Set Start Time:", edtStart_, btnOk1_);
     addTime("Set End Time:", edtEnd_, btnOk2_);
     addTime("Trim Length:", edtTrimLength_, nullptr);
-    times->addWidget(btnReset_, row++, 0, 1, 3, Qt::AlignLeft);
+    times->addWidget(btnReset_, row++, 0, 1, 2, Qt::AlignLeft);
     times->setRowStretch(row, 1);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
@@ -166,6 +170,12 @@ void TTrimDialog::FormShow()
     face.setColor(QPalette::Base, face.color(QPalette::Midlight));
     face.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
     edtTrimLength_->setPalette(face);
+    // The times cannot be typed, but must be easy to read.
+    for (QLineEdit* box : {edtStart_, edtEnd_}) {
+        QPalette readable = box->palette();
+        readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+        box->setPalette(readable);
+    }
     lblSourceName_->clear();
     lblPTS_->clear();
     lblLength_->clear();

@@ -139,7 +139,7 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     // "Source Preview"
     auto* source = new QGroupBox(QStringLiteral("Source Preview"), this);
     source->setObjectName(QStringLiteral("grpSourcePreview"));
-    imgPreview_ = NewVideoPanel(source, QSize(352, 264));
+    imgPreview_ = NewVideoPanel(source, QSize(320, 240));
     trcPreview_ = new TSelectionTrackBar(source);
     trcPreview_->setObjectName(QStringLiteral("trcPreview"));
     spdBtnPlay_ = NewPlayButton("spdBtnPlay", "play", source);
@@ -169,10 +169,14 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     edtFont_->setObjectName(QStringLiteral("edtFont"));
     suiFontCmb_ = new QFontComboBox(textPage);
     suiFontCmb_->setObjectName(QStringLiteral("suiFontCmb"));
+    suiFontCmb_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    suiFontCmb_->setMinimumContentsLength(8);
     suiFontSizeCmb_ = new QComboBox(textPage);
     suiFontSizeCmb_->setObjectName(QStringLiteral("suiFontSizeCmb"));
     suiColorBoxcmb_ = new QComboBox(textPage);
     suiColorBoxcmb_->setObjectName(QStringLiteral("suiColorBoxcmb"));
+    suiColorBoxcmb_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    suiColorBoxcmb_->setMinimumContentsLength(6);
     for (size_t i = 0; i < std::size(Colours); ++i) {
         suiColorBoxcmb_->addItem(Swatch(Colours[i]), QString::fromUtf8(ColourNames[i]), QVariant::fromValue(Colours[i]));
     }
@@ -197,10 +201,11 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     textGrid->addWidget(suiFontSizeCmb_, r, 1);
     textGrid->addWidget(new QLabel(QStringLiteral("Font Color:"), textPage), r, 2);
     textGrid->addWidget(suiColorBoxcmb_, r++, 3);
-    auto* styles = new QHBoxLayout;
-    for (QCheckBox* box : {suiChkBold_, suiChkItalic_, suiChkUnderline_, suiChkStrikeOut_}) {
-        styles->addWidget(box);
-    }
+    auto* styles = new QGridLayout;
+    styles->addWidget(suiChkBold_, 0, 0);
+    styles->addWidget(suiChkItalic_, 0, 1);
+    styles->addWidget(suiChkUnderline_, 1, 0);
+    styles->addWidget(suiChkStrikeOut_, 1, 1);
     textGrid->addWidget(new QLabel(QStringLiteral("Font Style:"), textPage), r, 0);
     textGrid->addLayout(styles, r++, 1, 1, 3);
     textGrid->addWidget(new QLabel(QStringLiteral("Horizontal Position:"), textPage), r, 0);
@@ -253,8 +258,8 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::s
     addSlider("Horizontal Position:", trcImageHoriz_, edtImageHoriz_, "%");
     addSlider("Vertical Position:", trcImageVert_, edtImageVert_, "%");
     addSlider("Transparence:", trcImageAlpha_, edtImageAlpha_, "");
-    imageGrid->addWidget(rbTransparent1_, r, 1);
-    imageGrid->addWidget(rbTransparent2_, r++, 2);
+    imageGrid->addWidget(rbTransparent1_, r++, 1, 1, 3);
+    imageGrid->addWidget(rbTransparent2_, r++, 1, 1, 3);
     imageGrid->addWidget(btnClearImage_, r++, 3);
     imageGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(imagePage, QStringLiteral("Add Image"));

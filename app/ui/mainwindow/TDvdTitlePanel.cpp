@@ -10,6 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/core/DvdSource.h"
 #include "app/ui/skin/PaintedIconEngine.h"
 
 namespace vek {
@@ -108,6 +112,83 @@ TDvdTitlePanel::TDvdTitlePanel(QWidget* parent) : QGroupBox(parent)
     grid->addLayout(chapters, 1, 0, 1, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+
+    connect(cmbAudioLanguage_, &QComboBox::activated, this, &TDvdTitlePanel::cmbAudioLanguageChange);
+    connect(cmbSubtitle_, &QComboBox::activated, this, &TDvdTitlePanel::cmbSubtitleChange);
+    connect(btnUp_, &QToolButton::clicked, this, &TDvdTitlePanel::btnUpClick);
+    connect(btnDown_, &QToolButton::clicked, this, &TDvdTitlePanel::btnDownClick);
+    connect(btnUp1_, &QToolButton::clicked, this, &TDvdTitlePanel::btnUp1Click);
+    connect(btnDown1_, &QToolButton::clicked, this, &TDvdTitlePanel::btnDown1Click);
+}
+
+void TDvdTitlePanel::Bind(TlvFilesRecord* record, const QString& caption)
+{
+    record_ = record;
+    setTitle(caption);
+    cmbAudioLanguage_->clear();
+    cmbSubtitle_->clear();
+    edtFrom_->clear();
+    edtTo_->clear();
+    const bool title = record && record->TitleInfo.ChapterCount > 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{btnUp_, btnDown_, btnUp1_, btnDown1_}) {
+        w->setEnabled(title);
+    }
+    if (!title) {
+        cmbAudioLanguage_->setEnabled(false);
+        cmbSubtitle_->setEnabled(false);
+        return;
+    }
+    const TDVDTitleInfo& info = record->TitleInfo;
+    for (int a = 0; a < info.AudioCount && a < DVD_MAX_AUDIO; ++a) {
+        cmbAudioLanguage_->addItem(QString::fromStdString(StreamEntryText(info.Audio[a].StreamID, info.Audio[a].Language)));
+    }
+    cmbAudioLanguage_->setEnabled(info.AudioCount > 0);
+    if (info.AudioCount > 0) {
+        cmbAudioLanguage_->setCurrentIndex(record->AudioIndex < 0 ? 0 : std::min(record->AudioIndex, cmbAudioLanguage_->count() - 1));
+    }
+    for (int s = 0; s < info.SubtitleCount && s < DVD_MAX_SUBTITLES; ++s) {
+        cmbSubtitle_->addItem(QString::fromStdString(StreamEntryText(info.Subtitle[s].StreamID, info.Subtitle[s].Name)));
+    }
+    cmbSubtitle_->addItem(QString::fromLatin1(DefaultSubtitleEntry));
+    cmbSubtitle_->setEnabled(true);
+    cmbSubtitle_->setCurrentIndex(record->SubtitleIndex < 0 ? 0 : std::min(record->SubtitleIndex, cmbSubtitle_->count() - 1));
+    ShowChapters();
+}
+
+void TDvdTitlePanel::cmbAudioLanguageChange(int index)
+{
+    if (!record_ || record_->TitleInfo.AudioCount <= 0 || index < 0 || index >= record_->TitleInfo.AudioCount ||
+        index >= DVD_MAX_AUDIO) {
+        return;
+    }
+    record_->AudioID = record_->TitleInfo.Audio[index].StreamID;
+    record_->AudioIndex = index;
+}
+
+void TDvdTitlePanel::cmbSubtitleChange(int index)
+{
+    if (!record_ || record_->TitleInfo.SubtitleCount <= 0 || index < 0) {
+        return;
+    }
+    record_->SubtitleIndex = index;
+    // The last entry, "Default", asks for no subtitle stream.
+    record_->SubtitleID = index < record_->TitleInfo.SubtitleCount && index < DVD_MAX_SUBTITLES
+                              ? record_->TitleInfo.Subtitle[index].StreamID
+                              : 0;
+}
+
+void TDvdTitlePanel::Step(TChapterStep step)
+{
+    if (record_) {
+        StepChapterRange(*record_, step);
+        ShowChapters();
+    }
+}
+
+void TDvdTitlePanel::ShowChapters()
+{
+    edtFrom_->setText(QString::number(record_->FromChapter));
+    edtTo_->setText(QString::number(record_->ToChapter));
 }
 
 } // namespace vek

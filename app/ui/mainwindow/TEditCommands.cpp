@@ -35,10 +35,7 @@ TEditCommands::TEditCommands(TMainWindow& window) : QObject(&window), window_(wi
 void TEditCommands::StopPreview()
 {
     // One file plays at a time: the dialogs play the row themselves.
-    window_.VADareva().Close(true);
-    window_.PreviewStopped = true;
-    window_.PreviewPaused = false;
-    window_.Preview().ShowStopped();
+    window_.imgbtnStopClick();
 }
 
 void TEditCommands::Trim1Click()

@@ -1,6 +1,11 @@
 #include "app/ui/mainwindow/TFileList.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -25,20 +30,81 @@ TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit popupRequested(viewport()->mapToGlobal(pos)); });
 }
 
-void TFileList::SetUpFileColumns()
+void TFileList::SetColumns(const QStringList& captions, const std::vector<int>& widths)
 {
-    const QStringList captions = {QStringLiteral("Source"), QStringLiteral("Length"), QStringLiteral("Trimmed Length"),
-                                  QStringLiteral("Destination File"), QStringLiteral("Progress")};
-    const int widths[] = {140, 65, 90, 120, 60};
     setColumnCount(static_cast<int>(captions.size()));
     setHeaderLabels(captions);
     for (int i = 0; i < captions.size(); ++i) {
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, widths[static_cast<size_t>(i)]);
     }
+}
+
+void TFileList::SetUpFileColumns()
+{
+    SetColumns({QStringLiteral("Source"), QStringLiteral("Length"), QStringLiteral("Trimmed Length"),
+                QStringLiteral("Destination File"), QStringLiteral("Progress")},
+               {140, 65, 90, 120, 60});
+}
+
+void TFileList::SetUpTitleColumns()
+{
+    SetColumns({QStringLiteral("Source"), QStringLiteral("Duration"), QStringLiteral("Trim Length"),
+                QStringLiteral("Frame Size"), QStringLiteral("Video Format"), QStringLiteral("Progress")},
+               {120, 70, 70, 70, 100, 55});
+}
+
+namespace {
+
+QStringList LocalPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls()) {
+        return paths;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
+        }
+    }
+    return paths;
+}
+
+} // namespace
+
+void TFileList::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!LocalPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TFileList::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!LocalPaths(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TFileList::dropEvent(QDropEvent* event)
+{
+    const QStringList paths = LocalPaths(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit filesDropped(paths);
 }
 
 TFileRowItem* TFileList::Row(int index) const

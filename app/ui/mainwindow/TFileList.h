@@ -17,6 +17,9 @@ public:
     // The file columns with their widths: "Source" 140, "Length" 65, "Trimmed Length" 90,
     // "Destination File" 120, "Progress" 60.
     void SetUpFileColumns();
+    // The title columns: "Source" 120, "Duration" 70, "Trim Length" 70, "Frame Size" 70,
+    // "Video Format" 100, "Progress" 55.
+    void SetUpTitleColumns();
 
     int RowCount() const { return topLevelItemCount(); }
     TFileRowItem* Row(int index) const;
@@ -39,10 +42,18 @@ public:
     void ClearRows();
 
 signals:
+    // Files or folders dropped onto the list, as local paths in the order given.
+    void filesDropped(const QStringList& paths);
     // A right click on the list: its pop-up menu at that screen position.
     void popupRequested(const QPoint& globalPos);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    void SetColumns(const QStringList& captions, const std::vector<int>& widths);
     void SetAllChecked(bool checked);
 };
 

@@ -8,4 +8,12 @@ TFileRowItem::TFileRowItem(const QStringList& texts) : QTreeWidgetItem(texts)
     SetChecked(true);
 }
 
+void TFileRowItem::SetFailMessage(const QString& text)
+{
+    failMessage_ = text;
+    for (int c = 0; c < columnCount(); ++c) {
+        setToolTip(c, text);
+    }
+}
+
 } // namespace vek

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/core/DriveListing.h"
 #include "app/core/GlobalObject.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TLogCollector.h"
@@ -21,16 +23,20 @@
 #include "app/ui/dialogs/TAboutDialog.h"
 #include "app/ui/dialogs/TFileInfoDialog.h"
 #include "app/ui/dialogs/TLogWindow.h"
+#include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
+#include "app/ui/mainwindow/TBatchControl.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/mainwindow/TListSources.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 #include "app/ui/mainwindow/TEditCommands.h"
 #include "app/ui/mainwindow/TFileList.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
+#include "app/ui/mainwindow/TPreviewPanel.h"
 #include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
@@ -78,6 +84,9 @@ void TMainWindow::FormCreate()
     setWindowIcon(ProgramIcon());
     BuildLayout();
     ConnectCommands();
+    ConnectSources();
+    previewPanel_ = new TPreviewPanel(*this);
+    previewPanel_->BindLibraries();
     new TEditCommands(*this);
 }
 
@@ -205,11 +214,17 @@ void TMainWindow::FormShow()
     titlePanel_->cmbAudioLanguage()->setEnabled(false);
     titlePanel_->cmbSubtitle()->setEnabled(false);
     DvdRoot.clear();
+
+    sources_->ListDrives();
+    sources_->AddFiles(setup_.Files);
 }
 
 void TMainWindow::FormCloseQuery()
 {
     closed_ = true;
+    // A disc still being read or a batch still being set up finishes first.
+    sources_->Wait();
+    batch_->WaitForStart();
     profileArea_->DropDown()->SaveCollapseStates();
     converter_->DetachHandlers();
     converter_->Stop(true);
@@ -247,13 +262,82 @@ void TMainWindow::paintEvent(QPaintEvent* event)
 
 void TMainWindow::btnClearClick()
 {
-    if (lvFiles_->RowCount() > 0) {
+    if (lvFiles_->RowCount() > 0 && !batch_->Running()) {
+        StopPreview();
+        titlePanel_->Bind(nullptr, {});
         converter_->ClearTasks();
         lvFiles_->ClearRows();
     }
 }
 
-void TMainWindow::btnRemoveClick() { lvFiles_->RemoveSelected(); }
+void TMainWindow::btnRemoveClick()
+{
+    if (batch_->Running()) {
+        return;
+    }
+    titlePanel_->Bind(nullptr, {});
+    lvFiles_->RemoveSelected();
+    lvFilesClick();
+    if (lvFiles_->RowCount() == 0) {
+        StopPreview();
+    }
+}
+
+void TMainWindow::btnStartClick() { batch_->Start(); }
+
+void TMainWindow::lvFilesClick()
+{
+    const int i = lvFiles_->SelectedIndex();
+    TFileRowItem* row = i >= 0 ? lvFiles_->Row(i) : nullptr;
+    if (row && row->IsTitle) {
+        titlePanel_->Bind(&row->Record, row->text(0));
+    } else {
+        titlePanel_->Bind(nullptr, {});
+    }
+}
+
+void TMainWindow::ConnectSources()
+{
+    if (!setup_.Drives) {
+        systemDrives_ = std::make_unique<TSystemDriveListing>();
+    }
+    sources_ = new TListSources(*this, setup_.Drives ? *setup_.Drives : *systemDrives_);
+    batch_ = new TBatchControl(*this);
+    TMainMenus& m = *menus_;
+    TMainToolBar& t = *toolBar_;
+    TListSources* sources = sources_;
+    TBatchControl* batch = batch_;
+    connect(t.btnAdd, &QToolButton::clicked, sources, Guarded(sources, &TListSources::btnAddClick));
+    connect(m.Edit1, &QAction::triggered, sources, Guarded(sources, &TListSources::btnAddClick));
+    connect(lvFiles_, &TFileList::filesDropped, sources, [sources](const QStringList& paths) {
+        Guarded([sources, paths] { sources->AddFiles(paths); })();
+    });
+    for (QToolButton* b : {t.btnStart, t.btnDVDStart}) {
+        connect(b, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnStartClick));
+    }
+    connect(outputArea_->btnStartBelow(), &QPushButton::clicked, this, Guarded(this, &TMainWindow::btnStartClick));
+    for (QAction* a : {m.Start1, m.Start2}) {
+        connect(a, &QAction::triggered, this, Guarded(this, &TMainWindow::btnStartClick));
+    }
+    connect(t.btnStop, &QToolButton::clicked, batch, Guarded(batch, &TBatchControl::Stop));
+    connect(t.btnPause, &QToolButton::clicked, batch, Guarded(batch, &TBatchControl::Pause));
+    connect(t.btnResume, &QToolButton::clicked, batch, Guarded(batch, &TBatchControl::Resume));
+    for (QToolButton* b : {t.btnStop, t.btnPause, t.btnResume}) {
+        b->setEnabled(false);
+    }
+    connect(lvFiles_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::lvFilesClick);
+}
+
+void TMainWindow::ShowProgressDialog() { converter_->StartTask(1); }
+
+void TMainWindow::CloseProgressDialog() {}
+
+void TMainWindow::EndOfBatchActions() {}
+
+void TMainWindow::StopPreview() { previewPanel_->imgbtnStopClick(); }
+
+void TMainWindow::imgbtnPlayClick() { previewPanel_->imgbtnPlayClick(); }
+void TMainWindow::imgbtnStopClick() { previewPanel_->imgbtnStopClick(); }
 
 void TMainWindow::btnSettingsClick()
 {
@@ -272,6 +356,14 @@ void TMainWindow::AboutClick()
         about_ = new TAboutDialog(*GlobalObject(), this);
     }
     about_->exec();
+}
+
+TProgressDialog& TMainWindow::ProgressDialog()
+{
+    if (!progress_) {
+        progress_ = new TProgressDialog(*converter_, *GlobalObject(), setup_.PowerOff, this);
+    }
+    return *progress_;
 }
 
 void TMainWindow::Log1Click()

@@ -19,11 +19,15 @@ class QSplitter;
 namespace vek {
 
 class TAboutDialog;
+class TBatchControl;
 class TConverterController;
+class TDriveListing;
+class TListSources;
 class TFileInfoDialog;
 class TLogCollector;
 class TLogWindow;
 class TPowerOff;
+class TProgressDialog;
 class TDvdTitlePanel;
 class TFileList;
 class TMainMenus;
@@ -31,6 +35,7 @@ class TMainToolBar;
 class TOutputDirectoryArea;
 class TPlayerController;
 class TPreviewArea;
+class TPreviewPanel;
 class TProfileArea;
 class TProfileSettingsDialog;
 
@@ -41,6 +46,8 @@ struct TMainWindowSetup {
     std::string MountsFile = "/proc/mounts";
     // Files named on the command line.
     QStringList Files;
+    // The optical drives the Add DVD menu offers (null: the machine's); kept by the caller.
+    TDriveListing* Drives = nullptr;
     // What "Shut down computer after conversion" calls; none: the box is disabled.
     std::shared_ptr<TPowerOff> PowerOff;
 };
@@ -69,7 +76,23 @@ public:
     QPlainTextEdit& mmoLog() const { return *mmoLog_; }
     TConverterController& CCAVC() const { return *converter_; }
     TLogCollector& LogCollector() const { return *logCollector_; }
+    // The progress window of the batches (made on first use, with the setup's power-off).
+    TProgressDialog& ProgressDialog();
     TPlayerController& VADareva() const { return *player_; }
+    TListSources& Sources() const { return *sources_; }
+    TBatchControl& Batch() const { return *batch_; }
+
+    // The batch's tasks are set: show the progress dialog, which starts them
+    // (StartTask(1)) when it opens. Must return while they run.
+    void ShowProgressDialog();
+    // Every task has ended.
+    void CloseProgressDialog();
+    // After the last task of a batch ran to its end: open the output folder and shut the
+    // computer down when the progress dialog asked for it.
+    void EndOfBatchActions();
+    // The preview stops before a conversion starts.
+    void StopPreview();
+    TPreviewPanel& PreviewPanel() const { return *previewPanel_; }
 
     // The window state that its parts share.
     bool PlayAfterAdd = false;
@@ -85,7 +108,12 @@ public:
 
 public slots:
     void btnClearClick();
+    // Start for the checked rows: the DVD titles or the files the list holds.
+    void btnStartClick();
     void btnRemoveClick();
+    // The preview's play and stop (also before conversions and the editing dialogs).
+    void imgbtnPlayClick();
+    void imgbtnStopClick();
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
     void AboutClick();
@@ -112,6 +140,8 @@ private:
     void FormCloseQuery();
     void BuildLayout();
     void ConnectCommands();
+    void ConnectSources();
+    void lvFilesClick();
 
     TMainWindowSetup setup_;
     bool shown_ = false;
@@ -132,9 +162,14 @@ private:
     TLogCollector* logCollector_ = nullptr;
     TLogWindow* logWindow_ = nullptr;
     TFileInfoDialog* fileInfo_ = nullptr;
+    TProgressDialog* progress_ = nullptr;
     TProfileSettingsDialog* settingsDialog_ = nullptr;
     TConverterController* converter_ = nullptr;
     TPlayerController* player_ = nullptr;
+    std::unique_ptr<TDriveListing> systemDrives_;
+    TListSources* sources_ = nullptr;
+    TBatchControl* batch_ = nullptr;
+    TPreviewPanel* previewPanel_ = nullptr;
 };
 
 } // namespace vek

@@ -1,7 +1,6 @@
 #include "app/ui/mainwindow/TPreviewArea.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
@@ -30,13 +29,8 @@ QToolButton* PlayerButton(const char* name, const char* role, const char* hint, 
 TPreviewArea::TPreviewArea(QWidget* parent) : QGroupBox(parent)
 {
     setObjectName(QStringLiteral("suiGroupBox1"));
-    pan1_ = new QFrame(this);
+    pan1_ = new TVideoSurface(this);
     pan1_->setObjectName(QStringLiteral("pan1"));
-    pan1_->setFrameShape(QFrame::StyledPanel);
-    pan1_->setAutoFillBackground(true);
-    QPalette black = pan1_->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    pan1_->setPalette(black);
     pan1_->setMinimumSize(160, 90);
     pan1_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 

@@ -3,8 +3,9 @@
 // buttons, the position bar with its time labels, the volume slider and the Mute box.
 #include <QGroupBox>
 
+#include "app/ui/widgets/TVideoSurface.h"
+
 class QCheckBox;
-class QFrame;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -20,7 +21,8 @@ public:
     // position bar disabled and at 0; both times "00:00:00".
     void ShowStopped();
 
-    QFrame* pan1() const { return pan1_; }
+    // The picture panel the player draws into.
+    TVideoSurface* pan1() const { return pan1_; }
     QToolButton* imgbtnPlay() const { return imgbtnPlay_; }
     QToolButton* imgbtnPAuse() const { return imgbtnPAuse_; }
     QToolButton* imgbtnStop() const { return imgbtnStop_; }
@@ -32,7 +34,7 @@ public:
     QCheckBox* ckMute() const { return ckMute_; }
 
 private:
-    QFrame* pan1_ = nullptr;
+    TVideoSurface* pan1_ = nullptr;
     QToolButton* imgbtnPlay_ = nullptr;
     QToolButton* imgbtnPAuse_ = nullptr;
     QToolButton* imgbtnStop_ = nullptr;

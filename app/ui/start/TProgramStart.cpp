@@ -9,6 +9,7 @@
 
 #include "app/ui/bridge/TLogindPowerOff.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
+#include "app/ui/bridge/TWindowPreviewer.h"
 #include "app/ui/dialogs/TCoverWindow.h"
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "platform/ProgramFolder.h"
@@ -36,6 +37,8 @@ TProgramArguments ParseProgramArguments(const QStringList& arguments)
 int TProgramStart::Run()
 {
     const std::shared_ptr<TQtMainThreadDispatcher> dispatcher = TQtMainThreadDispatcher::Install();
+    // Conversions that preview show their pictures in a window of their own.
+    InstallWindowPreviewer();
 
     auto cover = std::make_unique<TCoverWindow>(ProgramFolder());
     cover->show();
@@ -65,6 +68,7 @@ int TProgramStart::Run()
     const int status = QApplication::exec();
     window.reset();
     cover.reset();
+    UninstallWindowPreviewer();
     SetMainThreadDispatcher(nullptr);
     return status;
 }

@@ -1,0 +1,330 @@
+#include "app/ui/mainwindow/TBatchControl.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QToolButton>
+#include <QAction>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/core/AppSettings.h"
+#include "app/core/BatchFrameHook.h"
+#include "app/core/DvdSource.h"
+#include "app/core/FileRowStart.h"
+#include "app/core/GlobalObject.h"
+#include "app/core/OutputFolderCheck.h"
+#include "app/core/TitleStart.h"
+#include "app/ui/bridge/OpenMessageBox.h"
+#include "app/ui/bridge/TBackgroundWork.h"
+#include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TDispatchedQuestions.h"
+#include "app/ui/mainwindow/TFileList.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/mainwindow/TMainMenus.h"
+#include "app/ui/mainwindow/TMainToolBar.h"
+#include "app/ui/mainwindow/TMainWindow.h"
+#include "app/ui/mainwindow/WindowSettings.h"
+#include "components/ConverterComponent.h"
+
+namespace vek {
+
+struct TBatchControl::TPrepared {
+    std::vector<TBatchRow> Rows;
+    TStartResult Result;
+    std::string Failure; // an exception that ended the start
+};
+
+TBatchControl::TBatchControl(TMainWindow& window)
+    : QObject(&window), window_(window), work_(new TBackgroundWork(this)),
+      question_(std::make_unique<TDispatchedFrameSizeQuestion>(&window)),
+      warning_(std::make_unique<TDispatchedWarning>(&window))
+{
+    TConverterController& converter = window_.CCAVC();
+    connect(&converter, &TConverterController::progress, this, &TBatchControl::OnProgress);
+    connect(&converter, &TConverterController::terminated, this, &TBatchControl::OnTerminate);
+}
+
+TBatchControl::~TBatchControl()
+{
+    // The start may still be filling the converter's tasks. (The window's close has detached
+    // the converter's hook, and the converter may already be gone.)
+    work_->Wait();
+}
+
+void TBatchControl::WaitForStart()
+{
+    while (work_->Busy()) {
+        work_->Wait();
+        QApplication::processEvents();
+    }
+}
+
+void TBatchControl::Start()
+{
+    TFileList& list = window_.lvFiles();
+    if (running_ || work_->Busy() || list.RowCount() == 0) {
+        return;
+    }
+    std::vector<TBatchRow> rows;
+    listRows_.clear();
+    titles_ = list.Row(0)->IsTitle;
+    bool anyChecked = false;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        const TFileRowItem* item = list.Row(r);
+        TBatchRow row;
+        row.Caption = item->text(0).toStdString();
+        row.Checked = item->Checked() && item->IsTitle == titles_;
+        row.Record = item->Record;
+        anyChecked = anyChecked || row.Checked;
+        // Title rows stand for their title's index, which skips titles that cannot be read.
+        const size_t at = titles_ ? static_cast<size_t>(std::max(0, item->Record.TitleIndex)) : rows.size();
+        if (titles_) {
+            if (rows.size() <= at) {
+                rows.resize(at + 1);
+                listRows_.resize(at + 1, -1);
+                for (TBatchRow& gap : rows) {
+                    if (gap.Caption.empty()) {
+                        gap.Checked = false;
+                    }
+                }
+            }
+            rows[at] = row;
+            listRows_[at] = r;
+        } else {
+            rows.push_back(row);
+            listRows_.push_back(r);
+        }
+    }
+    if (!anyChecked) {
+        return;
+    }
+    const std::string folder = WindowSettings().OutPutDir();
+    if (const std::string problem = OutputFolderProblem(folder); !problem.empty()) {
+        OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(OutputFolderProblemCaption), QString::fromStdString(problem));
+        return;
+    }
+    window_.StopPreview();
+    for (int r = 0; r < list.RowCount(); ++r) {
+        list.Row(r)->SetFailMessage({});
+    }
+    running_ = true;
+    paused_ = false;
+    stopRequested_ = false;
+    ShowCommandsRunning(true);
+    window_.CCAVC().SetCustomHook({});
+    hook_.reset();
+    reservations_.Clear();
+
+    TConverterComponent& converter = window_.CCAVC().Component();
+    const TGlobalObject* global = GlobalObject();
+    const std::string dvdRoot = window_.DvdRoot;
+    const bool titles = titles_;
+    TFrameSizeQuestion* question = question_.get();
+    TOutputNameWarning* warning = warning_.get();
+    TOutputNameReservations* reservations = &reservations_;
+    work_->Run<TPrepared>(
+        [&converter, global, dvdRoot, titles, question, warning, reservations, rows = std::move(rows)]() mutable {
+            TPrepared prepared;
+            prepared.Rows = std::move(rows);
+            try {
+                TStartContext context{converter, *global, *question, *warning, reservations};
+                if (titles) {
+                    prepared.Result = StartTitles(context, dvdRoot, prepared.Rows);
+                } else if (!converter.AVLibLoaded() && !converter.LoadAVLib()) {
+                    prepared.Result.Complete = false;
+                    prepared.Result.Errors.push_back(converter.LastErrMsg());
+                } else {
+                    prepared.Result = StartFileRows(context, prepared.Rows);
+                }
+            } catch (const std::exception& e) {
+                prepared.Failure = e.what();
+            }
+            return prepared;
+        },
+        [this](TPrepared& prepared) { Prepared(prepared); });
+}
+
+void TBatchControl::Prepared(TPrepared& prepared)
+{
+    rows_ = std::move(prepared.Rows);
+    taskMap_ = prepared.Result.TaskMap;
+    outputs_ = prepared.Result.OutputNames;
+    TFileList& list = window_.lvFiles();
+    // The start sets each row's zoom mode from the profile.
+    for (size_t i = 0; i < rows_.size() && i < listRows_.size(); ++i) {
+        if (listRows_[i] >= 0 && listRows_[i] < list.RowCount()) {
+            list.Row(listRows_[i])->Record.ZoomMode = rows_[i].Record.ZoomMode;
+        }
+    }
+    // Rows that got no task say why ("caption: why").
+    std::vector<std::string> errors;
+    for (const std::string& error : prepared.Result.Errors) {
+        std::string shown = error;
+        for (size_t i = 0; i < rows_.size() && i < listRows_.size(); ++i) {
+            const std::string prefix = rows_[i].Caption + ": ";
+            if (!rows_[i].Caption.empty() && error.rfind(prefix, 0) == 0 && listRows_[i] >= 0) {
+                std::string why = error.substr(prefix.size());
+                if (titles_) {
+                    why = DvdTaskErrorText(why);
+                }
+                list.Row(listRows_[i])->SetFailMessage(QString::fromStdString(why));
+                shown = prefix + why;
+            }
+        }
+        errors.push_back(shown);
+    }
+    window_.TaskMap.clear();
+    for (int t = 0; t < static_cast<int>(taskMap_.size()); ++t) {
+        window_.TaskMap.push_back(ListRowOfTask(t));
+    }
+    if (!prepared.Failure.empty()) {
+        window_.CCAVC().ClearTasks();
+        taskMap_.clear();
+        Finish();
+        // The start's own error (a malformed profile value): the application's handler.
+        OpenMessageBox(&window_, QMessageBox::Warning, QApplication::applicationDisplayName(), QString::fromStdString(prepared.Failure));
+        return;
+    }
+    if (stopRequested_ || taskMap_.empty() || window_.CCAVC().TaskCount() == 0) {
+        window_.CCAVC().ClearTasks();
+        const bool stopped = stopRequested_;
+        taskMap_.clear();
+        Finish();
+        if (!stopped && !errors.empty()) {
+            QString text = QStringLiteral("Nothing could be converted:");
+            for (const std::string& e : errors) {
+                text += QLatin1Char('\n') + QString::fromStdString(e);
+            }
+            OpenMessageBox(&window_, QMessageBox::Warning, QStringLiteral("Warning"), text);
+        }
+        return;
+    }
+    hook_ = std::make_unique<TBatchFrameHook>(rows_, taskMap_);
+    window_.CCAVC().SetCustomHook([hook = hook_.get()](THookInfo& info) { hook->Hook(info); });
+    for (int t = 0; t < static_cast<int>(taskMap_.size()); ++t) {
+        if (TFileRowItem* row = list.Row(ListRowOfTask(t))) {
+            row->SetProgressText({});
+        }
+    }
+    emit batchStarted(static_cast<int>(taskMap_.size()));
+    window_.ShowProgressDialog();
+}
+
+int TBatchControl::ListRowOfTask(int taskIndex) const
+{
+    if (taskIndex < 0 || taskIndex >= static_cast<int>(taskMap_.size())) {
+        return -1;
+    }
+    const int row = taskMap_[static_cast<size_t>(taskIndex)];
+    return row >= 0 && row < static_cast<int>(listRows_.size()) ? listRows_[static_cast<size_t>(row)] : -1;
+}
+
+void TBatchControl::OnProgress(const TProgressInfo& info)
+{
+    if (!running_ || info.TotalDuration <= 0) {
+        return; // the percentage needs a known length
+    }
+    const int r = ListRowOfTask(info.TaskIndex);
+    if (r < 0 || r >= window_.lvFiles().RowCount()) {
+        return;
+    }
+    const std::int64_t percent = info.CurrentDuration * 100 / info.TotalDuration;
+    window_.lvFiles().Row(r)->SetProgressText(QString::number(percent) + QLatin1Char('%'));
+}
+
+void TBatchControl::OnTerminate(const TTerminateInfo& info)
+{
+    if (!running_) {
+        return;
+    }
+    if (info.TaskIndex < 0) {
+        window_.CCAVC().ClearTasks();
+        Finish();
+        window_.CloseProgressDialog();
+        return;
+    }
+    const int r = ListRowOfTask(info.TaskIndex);
+    TFileRowItem* row = r >= 0 && r < window_.lvFiles().RowCount() ? window_.lvFiles().Row(r) : nullptr;
+    if (info.Finished) {
+        if (row) {
+            row->SetProgressText(QStringLiteral("100%"));
+        }
+        if (info.TaskIndex + 1 == static_cast<int>(taskMap_.size())) {
+            window_.EndOfBatchActions();
+        }
+    } else if (info.ErrorOccurred) {
+        // A cut-off output (a full disk, a read error) must not pass for a converted file.
+        if (info.TaskIndex < static_cast<int>(outputs_.size())) {
+            RemoveFailedOutput(outputs_[static_cast<size_t>(info.TaskIndex)]);
+        }
+        if (row) {
+            const std::string why = titles_ ? DvdTaskErrorText(info.ErrorMessage) : info.ErrorMessage;
+            row->SetFailMessage(QString::fromStdString(why.empty() ? std::string("The conversion failed.") : why));
+        }
+    }
+}
+
+void TBatchControl::Finish()
+{
+    running_ = false;
+    paused_ = false;
+    window_.CCAVC().SetCustomHook({});
+    ShowCommandsRunning(false);
+    emit batchEnded();
+}
+
+void TBatchControl::Stop()
+{
+    if (!running_) {
+        return;
+    }
+    TMainToolBar& t = window_.ToolBar();
+    for (QToolButton* b : {t.btnStop, t.btnRemove, t.btnClear, t.btnStart, t.btnPause, t.btnResume, t.btnDVDStart}) {
+        b->setEnabled(false);
+    }
+    t.btnAdd->setEnabled(true);
+    stopRequested_ = true;
+    if (!work_->Busy()) {
+        window_.CCAVC().Stop(true);
+    }
+}
+
+void TBatchControl::Pause()
+{
+    if (!running_ || paused_ || work_->Busy()) {
+        return;
+    }
+    paused_ = true;
+    window_.ToolBar().btnPause->setEnabled(false);
+    window_.ToolBar().btnResume->setEnabled(true);
+    window_.CCAVC().Pause();
+}
+
+void TBatchControl::Resume()
+{
+    if (!running_ || !paused_) {
+        return;
+    }
+    paused_ = false;
+    window_.ToolBar().btnPause->setEnabled(true);
+    window_.ToolBar().btnResume->setEnabled(false);
+    window_.CCAVC().Resume();
+}
+
+void TBatchControl::ShowCommandsRunning(bool running)
+{
+    TMainToolBar& t = window_.ToolBar();
+    TMainMenus& m = window_.Menus();
+    for (QToolButton* b : {t.btnAdd, t.btnRemove, t.btnClear, t.btnStart, t.btnDVDStart, t.BtnAddDVD}) {
+        b->setEnabled(!running);
+    }
+    for (QAction* a : {m.Edit1, m.Remove1, m.Clear1, m.Start1, m.Clear2, m.Start2, m.Remove2, m.AddFiles1}) {
+        a->setEnabled(!running);
+    }
+    t.btnStop->setEnabled(running);
+    t.btnPause->setEnabled(running);
+    t.btnResume->setEnabled(false);
+}
+
+} // namespace vek

@@ -1,0 +1,67 @@
+#pragma once
+// What the preview group does: plays the selected row in the picture panel, pauses, stops,
+// seeks with the position bar, sets the volume and mute, and saves snapshots of the shown
+// picture. The window's state it shares (PreviewStopped, PreviewPaused, Seeking,
+// PreviewDuration, PlayAfterAdd, DvdRoot) stays on the main window.
+#include <QObject>
+
+#include <cstdint>
+
+class QTreeWidgetItem;
+
+namespace vek {
+
+class TMainWindow;
+class TPlayerController;
+class TPreviewArea;
+
+class TPreviewPanel : public QObject {
+    Q_OBJECT
+public:
+    // Wires the preview group's controls and the player's events.
+    explicit TPreviewPanel(TMainWindow& window);
+
+    // The last step of window creation: the player's libraries from "LibAV" beside the
+    // program; a failure goes to mmoLog and nothing is shown.
+    void BindLibraries();
+
+    void imgbtnPlayClick();
+    void imgbtnPauseClick();
+    void imgbtnStopClick();
+    void imgbtnSnapClick();
+
+    // The longest time the window thread spent in one call on the playing player (pause,
+    // resume, seek, volume, mute, snapshot picture), in ns; opening and stopping excluded.
+    std::int64_t LongestPlayerCallNs() const { return longestCallNs_; }
+
+protected:
+    // The position bar's seek and the volume slider's release.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void VADarevaFileOpen(qint64 duration, int frameWidth, int frameHeight);
+    void VADarevaPosition(qint64 position);
+    void VADarevaState(int state);
+    void trcVolumeChange(int value);
+    void trcVolumeMouseUp();
+    void ckMuteClick(bool checked);
+    void lvFilesDoubleClick(QTreeWidgetItem* item);
+
+    void ShowPlaying();
+    void ShowPaused();
+    void ShowStoppedState();
+    // Opens row i of the list; fixedTitle: the parameters of a row selected by play itself.
+    void OpenRow(int index, bool fixedTitle);
+    void Log(const QString& text);
+    // Runs a call on the playing player and keeps the longest time it took.
+    template <class F>
+    void Timed(F&& call);
+
+    TMainWindow& window_;
+    TPreviewArea& area_;
+    TPlayerController& player_;
+    bool previewPanel_ = false;
+    std::int64_t longestCallNs_ = 0;
+};
+
+} // namespace vek

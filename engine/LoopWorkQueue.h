@@ -1,0 +1,42 @@
+#pragma once
+// The bounded queue between the loop's two stages: a ring of work slots, each with its own
+// frame and packet made once, so that nothing is allocated per frame. One thread puts, one
+// takes; Abort wakes both for good.
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "engine/LoopWork.h"
+
+namespace vek {
+
+class TLoopWorkQueue {
+public:
+    // Raises FFmpegException when the slots' frames or packets cannot be made.
+    explicit TLoopWorkQueue(int Slots);
+    ~TLoopWorkQueue();
+    TLoopWorkQueue(const TLoopWorkQueue&) = delete;
+    TLoopWorkQueue& operator=(const TLoopWorkQueue&) = delete;
+
+    // The next free slot to fill (waits while the queue is full), or nullptr once aborted.
+    TLoopWork* BeginPut();
+    // Hands the slot filled since BeginPut to the taker.
+    void EndPut();
+    // The oldest filled slot (waits while the queue is empty), or nullptr once aborted.
+    TLoopWork* BeginTake();
+    // Frees the slot taken: its frame, packet and subtitle are released for reuse.
+    void EndTake();
+    void Abort();
+
+private:
+    static void Clear(TLoopWork& Work);
+
+    std::vector<TLoopWork> slots_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    size_t head_ = 0;  // the oldest filled slot
+    size_t count_ = 0; // filled slots
+    bool aborted_ = false;
+};
+
+} // namespace vek

@@ -1,0 +1,374 @@
+// The loop's two stages (reading and decoding on their own thread, the output side on the
+// worker) give the packets of the one-thread loop; codec threads reach every codec; stop and
+// pause work while both stages run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "engine/ConvertThread.h"
+#include "tests/engine/EngineRunTest.h"
+
+namespace vektest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every packet of the file in order: stream, times, flags, size and a hash of its bytes.
+// Matroska stamps each file with random identifiers, so files are compared packet by packet.
+std::vector<std::string> PacketList(const fs::path& path)
+{
+    std::vector<std::string> packets;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        return {"cannot open " + path.string()};
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+        for (int i = 0; i < packet->size; ++i) {
+            hash = (hash ^ packet->data[i]) * 1099511628211ull;
+        }
+        packets.push_back(std::to_string(packet->stream_index) + " " + std::to_string(packet->pts) + " " +
+                          std::to_string(packet->dts) + " " + std::to_string(packet->duration) + " " +
+                          std::to_string(packet->flags) + " " + std::to_string(packet->size) + " " +
+                          std::to_string(hash));
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return packets;
+}
+
+// A DVD-like source: MPEG-2 720x576 with B-frames and MP2, in a program stream.
+TMediaFixture DvdLikeClip(double seconds)
+{
+    TMediaFixture media;
+    media.Container = "dvd";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Codec = "mp2";
+    media.Duration = seconds;
+    return media;
+}
+
+struct TSameOutputCase {
+    const char* Name;
+    const char* Extension;
+    TOptions Options;
+    bool SameBytes; // the container writes nothing of its own that changes from run to run
+};
+
+class TwoStageLoopTest : public EngineRunTest {
+protected:
+    // One run with the given loop; the output's bytes. Fails the test when the run did not
+    // use the loop asked for.
+    std::string Run(const fs::path& input, const TOptions& options, const fs::path& output, int stages, int slots = 16)
+    {
+        E().InitEngine();
+        E().Verbose = 0;
+        E().ThreadCount = 1;
+        E().LoopStages = stages;
+        E().LoopQueueSlots = slots;
+        const std::string failure = Convert(input, options, output);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(E().LoopStagesUsed, stages);
+        return FileBytes(output);
+    }
+};
+
+class SameOutputTest : public TwoStageLoopTest, public ::testing::WithParamInterface<TSameOutputCase> {};
+
+TEST_P(SameOutputTest, TwoStagesWriteTheBytesOfOne)
+{
+    const TSameOutputCase& c = GetParam();
+    const fs::path input = Fixture("dvd.mpg", DvdLikeClip(3.0));
+    const fs::path oneFile = dir_ / (std::string("one.") + c.Extension);
+    const fs::path twoSmallFile = dir_ / (std::string("two1.") + c.Extension);
+    const fs::path twoFile = dir_ / (std::string("two16.") + c.Extension);
+    const std::string one = Run(input, c.Options, oneFile, 1);
+    // A queue of one slot makes the stages wait for each other all the time; sixteen let the
+    // reading run ahead.
+    const std::string twoSmall = Run(input, c.Options, twoSmallFile, 2, 1);
+    const std::string two = Run(input, c.Options, twoFile, 2, 16);
+    ASSERT_GT(one.size(), 10000u);
+    const std::vector<std::string> packets = PacketList(oneFile);
+    ASSERT_GT(packets.size(), 50u);
+    for (const fs::path& other : {twoSmallFile, twoFile}) {
+        const std::vector<std::string> otherPackets = PacketList(other);
+        EXPECT_EQ(otherPackets.size(), packets.size()) << other;
+        for (size_t i = 0; i < packets.size() && i < otherPackets.size(); ++i) {
+            ASSERT_EQ(otherPackets[i], packets[i]) << other << ": packet " << i;
+        }
+    }
+    if (c.SameBytes) {
+        EXPECT_TRUE(one == two) << "sizes " << one.size() << " and " << two.size();
+        EXPECT_TRUE(one == twoSmall) << "sizes " << one.size() << " and " << twoSmall.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SameOutputTest,
+    ::testing::Values(
+        TSameOutputCase{"Mpeg4Aac", "mp4",
+                        {{"vcodec", "mpeg4"}, {"s", "320x240"}, {"b", "768k"}, {"acodec", "aac"}, {"ab", "128k"},
+                         {"ar", "44100"}},
+                        true},
+        // (libx264 is left out: its output changes from run to run even with one loop and one
+        // thread.)
+        TSameOutputCase{"Mpeg2Ac3", "mpg",
+                        {{"vcodec", "mpeg2video"}, {"b", "2000k"}, {"acodec", "ac3"}, {"ar", "48000"}},
+                        true},
+        TSameOutputCase{"CropFilterAudioCopy", "mkv",
+                        {{"vcodec", "mpeg4"}, {"vf", "crop=16:16:640:480,scale=320:240"}, {"acodec", "copy"}},
+                        false},
+        TSameOutputCase{"StartTimeAndLength", "avi",
+                        {{"vcodec", "mpeg4"}, {"s", "352x288"}, {"acodec", "mp2"}, {"ss", "0.6"}, {"t", "1.5"}},
+                        true},
+        TSameOutputCase{"VideoOnlyWithSync", "mkv",
+                        {{"vcodec", "mpeg4"}, {"s", "160x128"}, {"an", "1"}, {"vsync", "1"}},
+                        false}),
+    [](const ::testing::TestParamInfo<TSameOutputCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(TwoStageLoopTest, RunsWithOneStageWhereTheOutputsSteerTheReading)
+{
+    const fs::path input = Fixture("dvd.mpg", DvdLikeClip(1.0));
+    struct TCase {
+        const char* Name;
+        TOptions Options;
+        int Stages;
+    };
+    const TCase cases[] = {
+        {"plain", {{"vcodec", "mpeg4"}}, 2},
+        {"frame limit", {{"vcodec", "mpeg4"}, {"vframes", "5"}}, 1},
+        {"size limit", {{"vcodec", "mpeg4"}, {"fs", "100000000"}}, 1},
+        {"rate emulation", {{"vcodec", "mpeg4"}, {"t", "0.2"}, {"re", "1"}}, 1},
+        {"no video encoder", {{"vcodec", "copy"}, {"acodec", "aac"}}, 1},
+    };
+    for (const TCase& c : cases) {
+        E().InitEngine();
+        E().Verbose = 0;
+        E().ThreadCount = 0;
+        EXPECT_EQ(Convert(input, c.Options, dir_ / "steer.mkv"), "") << c.Name;
+        EXPECT_EQ(E().LoopStagesUsed, c.Stages) << c.Name;
+    }
+    // One codec thread keeps one loop thread unless two are asked for.
+    E().InitEngine();
+    E().Verbose = 0;
+    EXPECT_EQ(Convert(input, {{"vcodec", "mpeg4"}}, dir_ / "one.mkv"), "");
+    EXPECT_EQ(E().LoopStagesUsed, 1);
+}
+
+// The threads of the codecs as opened, seen from the worker during the run.
+struct TOpenedThreads {
+    int Decoder = -1;
+    int DecoderType = -1;
+    int Encoder = -1;
+    int EncoderType = -1;
+};
+
+struct TThreadsCase {
+    const char* Name;
+    const char* SourceCodec; // video codec of the source clip
+    const char* Encoder;
+    int ThreadCount;
+    int Decoder;         // expected thread_count; -2: the machine's cores
+    int DecoderType;     // expected active_thread_type
+    int Encoder_;
+    int EncoderType;
+};
+
+class CodecThreadsTest : public TwoStageLoopTest, public ::testing::WithParamInterface<TThreadsCase> {};
+
+TEST_P(CodecThreadsTest, ReachTheOpenedCodecs)
+{
+    const TThreadsCase& c = GetParam();
+    TMediaFixture media;
+    media.Container = "matroska";
+    media.Video.Codec = c.SourceCodec;
+    media.Video.Width = 320;
+    media.Video.Height = 240;
+    media.Audio.Present = false;
+    media.Duration = 1.0;
+    const fs::path input = Fixture(std::string("src_") + c.SourceCodec + ".mkv", media);
+    E().ThreadCount = c.ThreadCount;
+    E().LoopStages = 1;
+    E().ProgressInterval = 0;
+    TOpenedThreads seen;
+    E().OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int, int) {
+        if (seen.Decoder >= 0) {
+            return;
+        }
+        for (const vek::TInputStream& ist : E().Tables.InputStreams) {
+            if (ist.DecodingNeeded && ist.St->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+                seen.Decoder = ist.Decoder->thread_count;
+                seen.DecoderType = ist.Decoder->active_thread_type;
+            }
+        }
+        for (const vek::TOutputStream& ost : E().Tables.OutputStreams) {
+            if (ost.EncodingNeeded && ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+                seen.Encoder = ost.Enc->thread_count;
+                seen.EncoderType = ost.Enc->active_thread_type;
+            }
+        }
+    };
+    ASSERT_EQ(Convert(input, {{"vcodec", c.Encoder}, {"b", "300k"}}, dir_ / "threads.mkv"), "");
+    const int cores = vek::MachineCoreCount();
+    EXPECT_EQ(seen.Decoder, c.Decoder == -2 ? cores : c.Decoder);
+    EXPECT_EQ(seen.DecoderType, cores == 1 && c.ThreadCount == 0 ? 0 : c.DecoderType);
+    EXPECT_EQ(seen.Encoder, c.Encoder_ == -2 ? cores : c.Encoder_);
+    EXPECT_EQ(seen.EncoderType, cores == 1 && c.ThreadCount == 0 ? 0 : c.EncoderType);
+}
+
+constexpr int Frame = FF_THREAD_FRAME;
+constexpr int Slice = FF_THREAD_SLICE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, CodecThreadsTest,
+    ::testing::Values(
+        // One thread: no threading at all.
+        TThreadsCase{"OneThreadH264Mpeg4", "libx264", "mpeg4", 1, 1, 0, 1, 0},
+        // Frame threads where the decoder has them (H.264), slices otherwise (MPEG-2, the
+        // MPEG-4 encoder).
+        TThreadsCase{"ThreeThreadsH264Mpeg4", "libx264", "mpeg4", 3, 3, Frame, 3, Slice},
+        TThreadsCase{"ThreeThreadsMpeg2Mpeg4", "mpeg2video", "mpeg4", 3, 3, Slice, 3, Slice},
+        // 0: one per core for the libraries' codecs; libx264 sizes its own pool (its context
+        // keeps the 0 it was given and reports no library threading).
+        TThreadsCase{"CoresH264Mpeg4", "libx264", "mpeg4", 0, -2, Frame, -2, Slice},
+        TThreadsCase{"CoresMpeg2X264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0}),
+    [](const ::testing::TestParamInfo<TThreadsCase>& info) { return std::string(info.param.Name); });
+
+// A run that is long enough to be stopped or paused in the middle.
+class TwoStageControlTest : public TwoStageLoopTest {
+protected:
+    void StartLong(const fs::path& output, int slots)
+    {
+        const fs::path input = Fixture("long.mpg", DvdLikeClip(20.0));
+        E().ThreadCount = 1;
+        E().LoopStages = 2;
+        E().LoopQueueSlots = slots;
+        E().ProgressInterval = 0;
+        ASSERT_TRUE(E().OpenInputFile(input.string()));
+        E().SetOption("vcodec", "mpeg4");
+        E().SetOption("s", "160x128");
+        E().SetOption("acodec", "mp2");
+        ASSERT_EQ(E().OpenOutputFile(output.string(), false), 1);
+    }
+
+    // Waits (a few seconds at most) for the condition; false when it did not come.
+    template <typename F> static bool Within(F condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
+TEST_F(TwoStageControlTest, StopInTheMiddleEndsBothStagesAndKeepsTheOutput)
+{
+    for (int slots : {1, 16}) {
+        E().InitEngine();
+        E().Verbose = 0;
+        const fs::path output = dir_ / ("stopped" + std::to_string(slots) + ".mkv");
+        StartLong(output, slots);
+        std::atomic<int> reports{0};
+        std::atomic<std::int64_t> stoppedAt{0};
+        E().OnProgress = [&](vek::TObject*, int FileIndex, std::int64_t, std::int64_t Time, std::int64_t, float,
+                             float, int, int) {
+            if (++reports == 5 && FileIndex >= 0) {
+                stoppedAt = Time;
+                E().Stop(false); // from the output side itself
+            }
+        };
+        ASSERT_NE(E().StartConvert(true), nullptr);
+        E().Resume();
+        ASSERT_TRUE(Within([&] { return !E().Running; })) << "the run did not end after the stop";
+        E().Stop(true); // joins the worker
+        EXPECT_EQ(E().LoopStagesUsed, 2);
+        EXPECT_FALSE(E().Finished);
+        EXPECT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+        const TFixtureProbe probe = ProbeMediaFixture(output, true);
+        EXPECT_GT(probe.Duration, 0.0);
+        EXPECT_LT(probe.Duration, static_cast<double>(stoppedAt) / 1e6 + 1.5) << slots << " slots";
+    }
+}
+
+TEST_F(TwoStageControlTest, PauseHoldsBothStagesUntilStop)
+{
+    const fs::path output = dir_ / "paused.mkv";
+    StartLong(output, 4);
+    std::atomic<int> reports{0};
+    E().OnProgress = [&](vek::TObject*, int FileIndex, std::int64_t, std::int64_t, std::int64_t, float, float, int,
+                         int) {
+        if (++reports == 5 && FileIndex >= 0) {
+            E().Pause();
+        }
+    };
+    ASSERT_NE(E().StartConvert(true), nullptr);
+    E().Resume();
+    ASSERT_TRUE(Within([&] { return (E().Paused() && E().HeldAtPause()) || !E().Running; }));
+    ASSERT_TRUE(E().HeldAtPause()) << "the run went on to its end";
+    const int reportsHeld = reports;
+    const std::int64_t bytesHeld = E().VideoSize + E().AudioSize;
+    const std::uintmax_t fileHeld = fs::file_size(output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(E().HeldAtPause());
+    EXPECT_TRUE(E().Running);
+    EXPECT_EQ(reports, reportsHeld);
+    EXPECT_EQ(E().VideoSize + E().AudioSize, bytesHeld);
+    EXPECT_EQ(fs::file_size(output), fileHeld);
+
+    // Resumed, it goes on; paused again, it holds again; a stop while held ends it.
+    E().Resume();
+    ASSERT_TRUE(Within([&] { return reports > reportsHeld + 3 || !E().Running; }));
+    E().Pause();
+    ASSERT_TRUE(Within([&] { return E().HeldAtPause() || !E().Running; }));
+    E().Stop(false);
+    ASSERT_TRUE(Within([&] { return !E().Running; })) << "the run did not end after the stop";
+    E().Stop(true);
+    EXPECT_FALSE(E().Finished);
+    EXPECT_FALSE(E().ErrorOccurred) << E().ErrorMessage;
+    EXPECT_GT(ProbeMediaFixture(output, true).Duration, 0.0);
+}
+
+// A failure of the output side ends the reading stage too, and is the run's error.
+TEST_F(TwoStageLoopTest, OutputFailureEndsTheReadingStage)
+{
+    const fs::path input = Fixture("dvd.mpg", DvdLikeClip(2.0));
+    E().ThreadCount = 1;
+    E().LoopStages = 2;
+    E().LoopQueueSlots = 2;
+    E().ProgressInterval = 0;
+    int calls = 0;
+    E().OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int, int) {
+        if (++calls == 3) {
+            throw vek::FFmpegException("output side failed");
+        }
+    };
+    EXPECT_NE(Convert(input, {{"vcodec", "mpeg4"}}, dir_ / "failed.mkv"), "");
+    EXPECT_TRUE(E().ErrorOccurred);
+    EXPECT_EQ(E().ErrorMessage, "output side failed");
+    EXPECT_EQ(E().LoopStagesUsed, 2);
+}
+
+} // namespace
+} // namespace vektest

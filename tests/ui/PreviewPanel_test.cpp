@@ -1,0 +1,599 @@
+// The preview panel with real media: the clip's pictures on the panel, the button states,
+// seeking with the position bar, pause, the end of the clip, volume and mute, snapshots as
+// the preferences ask, the double click on a row, and a preview that leaves nothing behind
+// after many plays and stops.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <iostream>
+#include <string>
+
+#include "app/ui/bridge/TPlayerController.h"
+#include "app/ui/bridge/TQtMainThreadDispatcher.h"
+#include "app/ui/mainwindow/TFileList.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/mainwindow/TMainToolBar.h"
+#include "app/ui/mainwindow/TMainWindow.h"
+#include "app/ui/mainwindow/TPreviewArea.h"
+#include "app/ui/mainwindow/TPreviewPanel.h"
+#include "app/ui/skin/ThemeManager.h"
+#include "app/ui/widgets/TVideoSurface.h"
+#include "media/FFLogger.h"
+#include "tests/fixtures/MediaFixture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/VideoPictureSupport.h"
+
+namespace vektest {
+namespace {
+
+constexpr int ClipWidth = 320;
+constexpr int ClipHeight = 240;
+constexpr double ClipSeconds = 4.0;
+constexpr double FrameInterval = 0.04; // 25 pictures a second
+
+// The clip every test plays, written once.
+const std::filesystem::path& Clip(double seconds = ClipSeconds)
+{
+    static TTempDir dir("vekpreviewclips");
+    static std::map<double, std::filesystem::path> clips;
+    auto found = clips.find(seconds);
+    if (found != clips.end())
+        return found->second;
+    const std::filesystem::path path = dir / ("clip_" + std::to_string(static_cast<int>(seconds * 1000)) + ".mkv");
+    TMediaFixture media;
+    media.Video.Codec = "mpeg4";
+    media.Video.Width = ClipWidth;
+    media.Video.Height = ClipHeight;
+    media.Video.BitRate = 3000000;
+    media.Audio.Codec = "mp2";
+    media.Duration = seconds;
+    WriteMediaFixture(path, media);
+    return clips.emplace(seconds, path).first->second;
+}
+
+// "HH:MM:SS.mmm" back to µs; -1 for anything else.
+std::int64_t ParseLongTime(const QString& text)
+{
+    int h = 0, m = 0, s = 0, ms = 0;
+    if (std::sscanf(text.toLatin1().constData(), "%d:%d:%d.%d", &h, &m, &s, &ms) != 4)
+        return -1;
+    return ((static_cast<std::int64_t>(h) * 60 + m) * 60 + s) * 1000000LL + ms * 1000LL;
+}
+
+int CountEntries(const char* folder)
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+class PreviewPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiApp();
+        dispatcher_ = vek::TQtMainThreadDispatcher::Install();
+        vek::FFLogger().TriggerEventInMainThread = false;
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        vek::TThemeManager::Apply(0);
+        vek::SetMainThreadDispatcher(nullptr);
+        vek::FFLogger().TriggerEventInMainThread = true;
+    }
+
+    vek::TMainWindow& MakeAndShow()
+    {
+        vek::TMainWindowSetup setup;
+        setup.SettingsPath = settings_.Path();
+        window_ = std::make_unique<vek::TMainWindow>(setup);
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        return *window_;
+    }
+    // A file row for path, as the file add makes it.
+    void AddFileRow(const std::filesystem::path& path)
+    {
+        vek::TFileRowItem* row = window_->lvFiles().AddRow({QString::fromStdString(path.string())});
+        row->Record.SourceFile = path.string();
+    }
+    vek::TPreviewArea& Area() { return window_->Preview(); }
+    vek::TVideoSurface& Pan() { return *Area().pan1(); }
+    void Click(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Plays the selected row until n pictures have been shown.
+    void PlayUntilPictures(int n)
+    {
+        const int before = Pan().PicturesShown();
+        Click(Area().imgbtnPlay());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= before + n; }, 10000))
+            << window_->mmoLog().toPlainText().toStdString();
+    }
+    // Pauses and waits until the last picture has reached the panel.
+    void PauseAndSettle()
+    {
+        Click(Area().imgbtnPAuse());
+        int shown = -1;
+        // Two quiet frame intervals in a row: no picture is on its way any more.
+        for (int quiet = 0; quiet < 2;) {
+            QTest::qWait(static_cast<int>(FrameInterval * 2000));
+            quiet = Pan().PicturesShown() == shown ? quiet + 1 : 0;
+            shown = Pan().PicturesShown();
+        }
+    }
+    QImage Shown() { return Pan().grab().toImage().convertToFormat(QImage::Format_RGB32).copy(Pan().PictureRect()); }
+
+    struct TButtons {
+        bool Play, Pause, Stop, Snap, Bar;
+    };
+    void ExpectButtons(const TButtons& b, const char* state)
+    {
+        EXPECT_EQ(Area().imgbtnPlay()->isEnabled(), b.Play) << state;
+        EXPECT_EQ(Area().imgbtnPAuse()->isEnabled(), b.Pause) << state;
+        EXPECT_EQ(Area().imgbtnStop()->isEnabled(), b.Stop) << state;
+        EXPECT_EQ(Area().imgbtnSnap()->isEnabled(), b.Snap) << state;
+        EXPECT_EQ(Area().trcPreview()->isEnabled(), b.Bar) << state;
+    }
+    static constexpr TButtons Stopped{true, false, false, false, false};
+    static constexpr TButtons Playing{false, true, true, true, true};
+    static constexpr TButtons Paused{true, false, true, true, true};
+
+    TTestSettings settings_;
+    std::shared_ptr<vek::TQtMainThreadDispatcher> dispatcher_;
+    std::unique_ptr<vek::TMainWindow> window_;
+};
+
+TEST_F(PreviewPanelTest, PlayingAClipPutsItsPicturesOnThePanel)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    ExpectButtons(Stopped, "before play");
+    PlayUntilPictures(10);
+    ExpectButtons(Playing, "playing");
+    EXPECT_FALSE(window_->PreviewStopped);
+    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("0:00:04"));
+    EXPECT_NEAR(window_->PreviewDuration, 4000000, 100000);
+    const QString line = QStringLiteral("duration: %1, frame size: 320x240").arg(window_->PreviewDuration / 1e6, 0, 'f', 6);
+    EXPECT_TRUE(window_->mmoLog().toPlainText().contains(line)) << window_->mmoLog().toPlainText().toStdString();
+    PauseAndSettle();
+    ExpectButtons(Paused, "paused");
+
+    // A 4:3 picture in the panel, the aspect kept, centred, black around it.
+    const QRect place = Pan().PictureRect();
+    ASSERT_FALSE(place.isEmpty());
+    EXPECT_NEAR(static_cast<double>(place.width()) / place.height(), 4.0 / 3.0, 0.02);
+    const QImage shown = Shown();
+    const int n = FrameNumberOf(shown);
+    ASSERT_GE(n, 0) << "no frame code on the panel";
+    EXPECT_LT(n, 100);
+    const QImage expected =
+        FixtureRgb(n, ClipWidth, ClipHeight).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(shown, expected), 8.0) << "frame " << n;
+    const QImage whole = Pan().grab().toImage();
+    if (place.left() > 2) {
+        EXPECT_EQ(Brightest(whole, QRect(0, 0, place.left() - 1, Pan().height())), 0);
+    }
+    if (place.top() > 2) {
+        EXPECT_EQ(Brightest(whole, QRect(0, 0, Pan().width(), place.top() - 1)), 0);
+    }
+}
+
+TEST_F(PreviewPanelTest, PauseKeepsThePictureAndPlayGoesOn)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(5);
+    PauseAndSettle();
+    const QImage first = Shown();
+    const int n = FrameNumberOf(first);
+    ASSERT_GE(n, 0);
+    const QString time = Area().lblTime()->text();
+    QTest::qWait(300);
+    Pan().repaint();
+    window_->resize(window_->size() + QSize(40, 30));
+    QTest::qWait(100);
+    EXPECT_TRUE(Pan().HasPicture());
+    EXPECT_EQ(FrameNumberOf(Shown()), n);
+    EXPECT_EQ(Area().lblTime()->text(), time);
+    // Play resumes from there.
+    const int shown = Pan().PicturesShown();
+    Click(Area().imgbtnPlay());
+    ExpectButtons(Playing, "resumed");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= shown + 5; }, 10000));
+    EXPECT_GT(FrameNumberOf(Pan().Picture()), n);
+}
+
+TEST_F(PreviewPanelTest, ReleasingThePositionBarSeeksAndMovesThePositionLabel)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(3);
+    PauseAndSettle();
+    QSlider* bar = Area().trcPreview();
+    EXPECT_EQ(bar->maximum(), bar->width());
+    struct TCase {
+        double Share;
+    };
+    for (const TCase& c : {TCase{0.5}, TCase{0.25}, TCase{0.75}}) {
+        const QPoint at(static_cast<int>(bar->width() * c.Share), bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(window_->Seeking);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(window_->Seeking);
+        const std::int64_t target = static_cast<std::int64_t>(c.Share * ClipSeconds * 1e6);
+        // Paused: the seek shows its picture and reports its position.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(ParseLongTime(Area().lblTime()->text()) - target) < 600000; }, 10000))
+            << "share " << c.Share << ": " << Area().lblTime()->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(FrameNumberOf(Pan().Picture()) - target / 40000) <= 15; }, 10000))
+            << "share " << c.Share << ": frame " << FrameNumberOf(Pan().Picture());
+    }
+}
+
+TEST_F(PreviewPanelTest, StopReturnsTheStoppedStateAndABlackPanel)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(3);
+    Click(Area().imgbtnStop());
+    ExpectButtons(Stopped, "stopped");
+    EXPECT_TRUE(window_->PreviewStopped);
+    EXPECT_FALSE(window_->PreviewPaused);
+    EXPECT_FALSE(window_->VADareva().FileOpen());
+    EXPECT_EQ(Area().trcPreview()->value(), 0);
+    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("00:00:00"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Brightest(Pan().grab().toImage(), Pan().rect()), 0);
+}
+
+TEST_F(PreviewPanelTest, TheEndOfTheClipStopsThePreview)
+{
+    MakeAndShow();
+    AddFileRow(Clip(1.0));
+    window_->lvFiles().SelectRow(0);
+    Click(Area().imgbtnPlay());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->PreviewStopped; }, 15000));
+    ExpectButtons(Stopped, "at the end");
+    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("00:00:00"));
+    // The clip is open again at its start, paused; play opens it anew.
+    PlayUntilPictures(3);
+    ExpectButtons(Playing, "played again");
+    Click(Area().imgbtnStop());
+    EXPECT_FALSE(window_->VADareva().FileOpen());
+}
+
+TEST_F(PreviewPanelTest, ADoubleClickOnARowPlaysIt)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    vek::TFileList& list = window_->lvFiles();
+    const QRect row = list.visualItemRect(list.Row(0));
+    QSignalSpy dbl(&list, &QTreeWidget::itemDoubleClicked);
+    // A press, a release, then the second press as the double click it is.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(row.center()),
+                       QPointF(list.viewport()->mapToGlobal(row.center())), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(list.viewport(), &second);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(dbl.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= 3; }, 10000));
+    ExpectButtons(Playing, "double click");
+    EXPECT_EQ(list.SelectedIndex(), 0);
+}
+
+TEST_F(PreviewPanelTest, PlayWithoutASelectedRowSelectsTheFirst)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    AddFileRow(Clip());
+    window_->lvFiles().clearSelection();
+    window_->lvFiles().setCurrentItem(nullptr);
+    PlayUntilPictures(2);
+    EXPECT_EQ(window_->lvFiles().SelectedIndex(), 0);
+}
+
+TEST_F(PreviewPanelTest, PlayWithAnEmptyListOpensTheAddDvdMenu)
+{
+    MakeAndShow();
+    QString firstItem;
+    TOnNextModal menu(
+        [&](QWidget* popup) {
+            if (auto* m = qobject_cast<QMenu*>(popup); m && !m->actions().isEmpty())
+                firstItem = m->actions().first()->text();
+            popup->close();
+        },
+        TOnNextModal::Popup);
+    Click(Area().imgbtnPlay());
+    EXPECT_TRUE(window_->PlayAfterAdd);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Seen() == 1; }, 5000));
+    EXPECT_FALSE(firstItem.isEmpty());
+    EXPECT_FALSE(window_->VADareva().FileOpen());
+    ExpectButtons(Stopped, "nothing to play");
+}
+
+TEST_F(PreviewPanelTest, AFileThatCannotBeOpenedLeavesTheReasonAndStopReturnsTheButtons)
+{
+    MakeAndShow();
+    AddFileRow(settings_.Dir() / "missing.mkv");
+    window_->lvFiles().SelectRow(0);
+    Click(Area().imgbtnPlay());
+    ExpectButtons(Playing, "failed open");
+    EXPECT_TRUE(window_->mmoLog().toPlainText().contains(QStringLiteral("missing.mkv")));
+    Click(Area().imgbtnStop());
+    ExpectButtons(Stopped, "after stop");
+}
+
+TEST_F(PreviewPanelTest, VolumeAndMuteReachThePlayerAndTheSettings)
+{
+    MakeAndShow();
+    QSlider* volume = Area().trcVolume();
+    volume->setValue(100);
+    EXPECT_EQ(window_->VADareva().AudioVolume(), 100);
+    EXPECT_EQ(settings_.Get("volume"), "<none>"); // only a mouse release stores it
+    // A click on the bar's left end pages down; the release stores the value.
+    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(2, volume->height() / 2));
+    EXPECT_LT(volume->value(), 100);
+    EXPECT_EQ(window_->VADareva().AudioVolume(), volume->value());
+    EXPECT_EQ(settings_.Get("volume"), std::to_string(volume->value()));
+
+    QCheckBox* mute = Area().ckMute();
+    ASSERT_FALSE(mute->isChecked());
+    QTest::mouseClick(mute, Qt::LeftButton, {}, QPoint(4, mute->height() / 2));
+    EXPECT_TRUE(window_->VADareva().Mute());
+    EXPECT_EQ(settings_.Get("mute"), "1");
+    QTest::mouseClick(mute, Qt::LeftButton, {}, QPoint(4, mute->height() / 2));
+    EXPECT_FALSE(window_->VADareva().Mute());
+    EXPECT_EQ(settings_.Get("mute"), "0");
+}
+
+TEST_F(PreviewPanelTest, StoredMuteReachesThePlayerAtShow)
+{
+    settings_.Set("mute", "1");
+    settings_.Set("volume", "77");
+    MakeAndShow();
+    EXPECT_TRUE(window_->VADareva().Mute());
+    EXPECT_EQ(window_->VADareva().AudioVolume(), 77);
+}
+
+TEST_F(PreviewPanelTest, SnapshotsFollowThePreferences)
+{
+    const std::filesystem::path folder = settings_.Dir() / "snaps" / "deeper";
+    settings_.Set("SnapOutPutDir", folder.string());
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(5);
+    PauseAndSettle();
+    const int n = FrameNumberOf(Pan().Picture());
+    ASSERT_GE(n, 0);
+    const QSize panel = Pan().size();
+    const QSize full(ClipWidth, ClipHeight);
+    struct TCase {
+        int Full, Small, Bmp, Jpg;
+        std::vector<std::pair<const char*, QSize>> Files;
+    };
+    const TCase cases[] = {
+        {1, 1, 1, 1,
+         {{"Snapshot_full.bmp", full}, {"Snapshot_small.bmp", panel}, {"Snapshot_full.jpg", full},
+          {"Snapshot_small.jpg", panel}}},
+        {0, 1, 0, 1, {{"Snapshot_small.jpg", panel}}},
+        {1, 0, 1, 0, {{"Snapshot_full.bmp", full}}},
+        {1, 0, 0, 1, {{"Snapshot_full.jpg", full}}},
+    };
+    TUrlRecorder opened(QStringLiteral("file"));
+    // A failed save would show a box: read it and fail.
+    TBoxSeen unexpected;
+    TOnNextModal box([&](QWidget* modal) { unexpected = Read(modal); });
+    box.Repeat();
+    for (const TCase& c : cases) {
+        std::filesystem::remove_all(settings_.Dir() / "snaps");
+        settings_.Set("snapFullSize", std::to_string(c.Full));
+        settings_.Set("snapSmallSize", std::to_string(c.Small));
+        settings_.Set("snapBmp", std::to_string(c.Bmp));
+        settings_.Set("snapJpg", std::to_string(c.Jpg));
+        Click(Area().imgbtnSnap());
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_EQ(CountEntries(folder.c_str()), static_cast<int>(c.Files.size()));
+        for (const auto& [name, size] : c.Files) {
+            QImageReader reader(QString::fromStdString((folder / name).string()));
+            const QImage picture = reader.read();
+            ASSERT_FALSE(picture.isNull()) << name << ": " << reader.errorString().toStdString();
+            EXPECT_EQ(picture.size(), size) << name;
+            // The shown picture, at that size.
+            const QImage expected =
+                FixtureRgb(n, ClipWidth, ClipHeight).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_LT(MeanDifference(picture, expected), 10.0) << name;
+        }
+    }
+    EXPECT_EQ(box.Seen(), 0) << unexpected.Text.toStdString();
+    ASSERT_FALSE(opened.Urls().empty());
+    EXPECT_EQ(opened.Urls().back().toLocalFile().toStdString(), folder.string() + "/");
+}
+
+TEST_F(PreviewPanelTest, TheJpegQualityOfThePreferencesIsUsedAndASecondSnapshotReplacesTheFirst)
+{
+    const std::filesystem::path folder = settings_.Dir() / "q";
+    settings_.Set("SnapOutPutDir", folder.string());
+    settings_.Set("snapFullSize", "1");
+    settings_.Set("snapSmallSize", "0");
+    settings_.Set("snapBmp", "0");
+    settings_.Set("snapJpg", "1");
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(5);
+    PauseAndSettle();
+    TUrlRecorder opened(QStringLiteral("file"));
+    TOnNextModal box([](QWidget*) {});
+    box.Repeat();
+    std::vector<std::uintmax_t> sizes;
+    for (const char* quality : {"5", "30", "95"}) {
+        settings_.Set("jpgCmp", quality);
+        Click(Area().imgbtnSnap());
+        sizes.push_back(std::filesystem::file_size(folder / "Snapshot_full.jpg"));
+        EXPECT_EQ(CountEntries(folder.c_str()), 1);
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[1], sizes[2]);
+    EXPECT_EQ(box.Seen(), 0);
+}
+
+TEST_F(PreviewPanelTest, ASnapshotFolderThatCannotBeMadeWarnsAndTheDefaultFolderTakesTheSnapshot)
+{
+    const std::filesystem::path blocker = settings_.Dir() / "file";
+    std::ofstream(blocker) << "x";
+    settings_.Set("SnapOutPutDir", (blocker / "snaps").string());
+    settings_.Set("snapBmp", "0");
+    settings_.Set("snapJpg", "1");
+    settings_.Set("snapSmallSize", "0");
+    // The default folder lies in the home folder: a temporary one here.
+    const QByteArray home = qgetenv("HOME");
+    const std::filesystem::path tempHome = settings_.Dir() / "home";
+    std::filesystem::create_directories(tempHome);
+    qputenv("HOME", QByteArray::fromStdString(tempHome.string()));
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(3);
+    PauseAndSettle();
+    TUrlRecorder opened(QStringLiteral("file"));
+    std::vector<TBoxSeen> seen;
+    TOnNextModal box([&](QWidget* modal) {
+        seen.push_back(Read(modal));
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    box.Repeat();
+    Click(Area().imgbtnSnap());
+    qputenv("HOME", home);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Caption, QStringLiteral("Warning"));
+    EXPECT_EQ(seen[0].Text, QStringLiteral("Cannot create output directory:") +
+                                QString::fromStdString((blocker / "snaps").string()) +
+                                QStringLiteral(".It will create default directory ") +
+                                QString::fromStdString((tempHome / "mivora").string()) + QStringLiteral("!"));
+    EXPECT_EQ(settings_.Get("SnapOutPutDir"), (tempHome / "mivora").string());
+    QImageReader reader(QString::fromStdString((tempHome / "mivora" / "Snapshot_full.jpg").string()));
+    EXPECT_EQ(reader.read().size(), QSize(ClipWidth, ClipHeight));
+}
+
+TEST_F(PreviewPanelTest, TheWindowThreadNeverWaitsOnThePlayerLongerThanAFrame)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(5);
+    QSlider* bar = Area().trcPreview();
+    // Pause, resume, seek, volume and mute while pictures come.
+    for (int i = 0; i < 6; ++i) {
+        Click(Area().imgbtnPAuse());
+        QTest::qWait(60);
+        Click(Area().imgbtnPlay());
+        const QPoint at(bar->width() * (i + 1) / 8, bar->height() / 2);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+        Area().trcVolume()->setValue(20 * i);
+        QTest::mouseClick(Area().ckMute(), Qt::LeftButton, {}, QPoint(4, Area().ckMute()->height() / 2));
+        QTest::qWait(80);
+    }
+    const double longestCall = window_->PreviewPanel().LongestPlayerCallNs() / 1e6;
+    const double longestLock = Pan().LongestLockWaitNs() / 1e6;
+    std::cout << "[ measure  ] longest player call on the window thread " << longestCall
+              << " ms; longest picture lock wait " << longestLock << " ms; frame interval "
+              << FrameInterval * 1000 << " ms\n";
+    RecordProperty("LongestPlayerCallMs", std::to_string(longestCall));
+    RecordProperty("LongestLockWaitMs", std::to_string(longestLock));
+    EXPECT_LT(longestCall, FrameInterval * 1000);
+    EXPECT_LT(longestLock, FrameInterval * 1000);
+}
+
+TEST_F(PreviewPanelTest, FiftyPlaysAndStopsLeaveNoThreadNoFileAndNoGrowingMemory)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    auto playAndStop = [&] {
+        PlayUntilPictures(2);
+        Click(Area().imgbtnStop());
+        ASSERT_FALSE(window_->VADareva().FileOpen());
+    };
+    // Warm: libraries, SDL's audio, the first buffers.
+    for (int i = 0; i < 3; ++i)
+        playAndStop();
+    QCoreApplication::processEvents();
+    const int threads = CountEntries("/proc/self/task");
+    const int files = CountEntries("/proc/self/fd");
+    long memoryAfter10 = 0;
+    for (int i = 0; i < 50; ++i) {
+        playAndStop();
+        if (HasFatalFailure())
+            return;
+        if (i == 9)
+            memoryAfter10 = ResidentKiB();
+    }
+    QCoreApplication::processEvents();
+    const long memoryAfter50 = ResidentKiB();
+    std::cout << "[ measure  ] threads " << threads << " -> " << CountEntries("/proc/self/task") << ", files "
+              << files << " -> " << CountEntries("/proc/self/fd") << ", resident KiB after 10 plays "
+              << memoryAfter10 << ", after 50 " << memoryAfter50 << "\n";
+    EXPECT_EQ(CountEntries("/proc/self/task"), threads);
+    EXPECT_EQ(CountEntries("/proc/self/fd"), files);
+    // 40 further plays may not grow the process by more than one play's pictures would.
+    EXPECT_LT(memoryAfter50 - memoryAfter10, 4096);
+}
+
+} // namespace
+} // namespace vektest
+
+namespace vektest {
+namespace {
+
+// The window with the preview playing, for people to look at (scripts/screenshots.sh).
+TEST_F(PreviewPanelTest, ScreenshotWhilePlaying)
+{
+    const QString dir = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "VEK_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(30);
+    const QImage shot = window_->grab().toImage();
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/preview-playing.png")));
+    Click(Area().imgbtnStop());
+}
+
+} // namespace
+} // namespace vektest
