@@ -34,6 +34,7 @@
 #include "platform/Text.h"
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/MediaFixture.h"
+#include "tests/fixtures/PacketTimings.h"
 
 namespace vek {
 namespace {
@@ -266,17 +267,22 @@ public:
     std::string Shown;
 };
 
-// The pictures a constant rate gives the clip's 75 source pictures (0 to 2.96 s): the
-// engine repeats or drops a source picture only when the output's clock is more than 1.1
-// pictures behind or ahead of it, so 29.97 fps ends with picture 88 at 2.94 s and 15 fps
-// with picture 45 at 3.0 s.
-std::int64_t ExpectedFrames(const std::string& rate)
+// The pictures a constant rate gives the clip's 75 source pictures, the first at first
+// seconds and one every 1/25 s: the engine repeats a source picture when the output's clock
+// is more than 1.1 pictures behind it and drops one when it is more than 1.1 ahead, so the
+// count is not simply the duration times the rate (from 0 s, 29.97 fps gives 89 pictures,
+// 15 fps 46).
+std::int64_t ExpectedFrames(double rate, double first)
 {
-    static const std::map<std::string, std::int64_t> frames = {
-        {"10", 31}, {"12", 37}, {"15", 46}, {"20", 61}, {"23.976", 73}, {"24", 73}, {"25", 75}, {"29.97", 89}, {"30", 89},
-    };
-    const auto found = frames.find(rate);
-    return found == frames.end() ? -1 : found->second;
+    std::int64_t count = 0;
+    std::int64_t next = 0; // the next output picture's number
+    for (int n = 0; n < ClipFrames; ++n) {
+        const double delta = (first + n / 25.0) * rate - static_cast<double>(next);
+        const std::int64_t pictures = delta < -1.1 ? 0 : delta > 1.1 ? std::llround(delta) : 1;
+        count += pictures;
+        next += pictures;
+    }
+    return count;
 }
 
 // The profiles whose default frame rate is fixed, because the device or the disc needs it:
@@ -294,7 +300,7 @@ const std::map<int, std::string> kFixedRates = {
 
 // The 25 fps clip through the profile's default rate: 25 fps and its 75 pictures where the
 // profile keeps the source's rate; the fixed rate and its picture count elsewhere.
-void CheckFrameRateAndCount(int code, const std::filesystem::path& output, const TProfileParams& params)
+void CheckFrameRateAndCount(int code, const std::filesystem::path& output, const TProfileParams& params, double first)
 {
     const auto fixed = kFixedRates.find(code);
     const std::string rateText = fixed == kFixedRates.end() ? "as source" : fixed->second;
@@ -304,8 +310,14 @@ void CheckFrameRateAndCount(int code, const std::filesystem::path& output, const
     const vektest::TFixtureStream* video = counted.First("video");
     ASSERT_NE(video, nullptr);
     EXPECT_NEAR(video->FrameRate, rate, 0.01) << "frame rate " << rateText;
-    EXPECT_EQ(video->PacketCount, rateText == "as source" ? ClipFrames : ExpectedFrames(rateText))
-        << "frame rate " << rateText;
+    if (rateText == "as source") {
+        EXPECT_EQ(video->PacketCount, ClipFrames);
+    } else {
+        // Within one picture: where the output's clock starts against the source's first
+        // picture moves the first repeat by one.
+        EXPECT_NEAR(static_cast<double>(video->PacketCount), static_cast<double>(ExpectedFrames(rate, first)), 1.0)
+            << "frame rate " << rateText;
+    }
 }
 
 void CheckH264(const std::filesystem::path& output, const vektest::TFixtureStream& video,
@@ -404,7 +416,9 @@ TEST_P(EveryProfileConversion, DefaultsGiveTheFileTheProfilePromises)
         EXPECT_EQ(video->CodecName, expected.VideoCodec);
         EXPECT_EQ(video->Width, expected.Width);
         EXPECT_EQ(video->Height, expected.Height);
-        CheckFrameRateAndCount(profile.Code, output, params);
+        const std::vector<double> pictures = vektest::PacketTimesOf(vektest::ReadPacketTimings(clip_), "video");
+        ASSERT_EQ(pictures.size(), static_cast<size_t>(ClipFrames));
+        CheckFrameRateAndCount(profile.Code, output, params, *std::min_element(pictures.begin(), pictures.end()));
         const TH264Case* h264 = nullptr;
         for (const TH264Case& c : kH264Cases) {
             h264 = c.Code == profile.Code ? &c : h264;
