@@ -409,6 +409,9 @@ void TCustomFFmpeg::OpenDecoders()
         if (result >= 0) {
             ist.Decoder->pkt_timebase = ist.St->time_base;
             ApplyCodecThreads(ist.Decoder.get(), codec);
+            // Frame threads would hold pictures back and shift them against the packets'
+            // clock that times them: decoders share a picture out in slices only.
+            ist.Decoder->thread_type = FF_THREAD_SLICE;
             ApplyGenericOptions(OptionContexts, ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
                                 AV_OPT_FLAG_DECODING_PARAM);
             std::lock_guard lock(CodecLock());
