@@ -163,6 +163,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
         }
         if (output) {
             work.Kind = lwCopy;
+            // The queue may take the packet over: the loop is done with it after this.
             work.Packet = const_cast<AVPacket*>(Packet);
             DeliverWork(work);
         }

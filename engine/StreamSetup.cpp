@@ -418,6 +418,9 @@ bool TCustomFFmpeg::OpenDecoder(TInputStream& Ist, size_t Index, std::string& Fa
     if (result >= 0) {
         Ist.Decoder->pkt_timebase = Ist.St->time_base;
         ApplyCodecThreads(Ist.Decoder.get(), codec);
+        // Frame threads would hold pictures back and shift them against the packets'
+        // clock that times them: decoders share a picture out in slices only.
+        Ist.Decoder->thread_type = FF_THREAD_SLICE;
         ApplyGenericOptions(OptionContexts, Ist.Decoder.get(), OptionContexts.CodecContexts[par->codec_type],
                             AV_OPT_FLAG_DECODING_PARAM);
         std::lock_guard lock(CodecLock());

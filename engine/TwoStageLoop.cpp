@@ -49,15 +49,16 @@ void TCustomFFmpeg::DeliverWork(TLoopWork& Work)
     }
     switch (Work.Kind) {
     case lwFrame:
-        // A new reference to the same pictures; the decoder's frame is released after this.
+        // The slot takes the pictures over: the reading side lets go of them before the slot
+        // is handed on, so that the last reference always goes on the output side, after its
+        // use (the library's reference counts are invisible to a race checker).
         if (ff::av_frame_ref(slot->Frame, Work.Frame) < 0) {
             throw FFmpegException("av_frame_ref failed");
         }
+        ff::av_frame_unref(Work.Frame);
         break;
     case lwCopy:
-        if (ff::av_packet_ref(slot->Packet, Work.Packet) < 0) {
-            throw FFmpegException("av_packet_ref failed");
-        }
+        ff::av_packet_move_ref(slot->Packet, Work.Packet);
         break;
     case lwSubtitle:
         slot->Subtitle = Work.Subtitle;

@@ -234,7 +234,6 @@ TEST_P(CodecThreadsTest, ReachTheOpenedCodecs)
     EXPECT_EQ(seen.EncoderType, cores == 1 && c.ThreadCount == 0 ? 0 : c.EncoderType);
 }
 
-constexpr int Frame = FF_THREAD_FRAME;
 constexpr int Slice = FF_THREAD_SLICE;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,13 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // One thread: no threading at all.
         TThreadsCase{"OneThreadH264Mpeg4", "libx264", "mpeg4", 1, 1, 0, 1, 0},
-        // Frame threads where the decoder has them (H.264), slices otherwise (MPEG-2, the
-        // MPEG-4 encoder).
-        TThreadsCase{"ThreeThreadsH264Mpeg4", "libx264", "mpeg4", 3, 3, Frame, 3, Slice},
+        // Decoders work in slices (H.264, MPEG-2): frame threads would delay the pictures
+        // against the packets' clock. Encoders: frame threads where they have them, slices
+        // otherwise (MPEG-4).
+        TThreadsCase{"ThreeThreadsH264Mpeg4", "libx264", "mpeg4", 3, 3, Slice, 3, Slice},
         TThreadsCase{"ThreeThreadsMpeg2Mpeg4", "mpeg2video", "mpeg4", 3, 3, Slice, 3, Slice},
         // 0: one per core for the libraries' codecs; libx264 sizes its own pool (its context
         // keeps the 0 it was given and reports no library threading).
-        TThreadsCase{"CoresH264Mpeg4", "libx264", "mpeg4", 0, -2, Frame, -2, Slice},
+        TThreadsCase{"CoresH264Mpeg4", "libx264", "mpeg4", 0, -2, Slice, -2, Slice},
         TThreadsCase{"CoresMpeg2X264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0}),
     [](const ::testing::TestParamInfo<TThreadsCase>& info) { return std::string(info.param.Name); });
 
@@ -368,6 +368,56 @@ TEST_F(TwoStageLoopTest, OutputFailureEndsTheReadingStage)
     EXPECT_TRUE(E().ErrorOccurred);
     EXPECT_EQ(E().ErrorMessage, "output side failed");
     EXPECT_EQ(E().LoopStagesUsed, 2);
+}
+
+} // namespace
+} // namespace vektest
+
+namespace vektest {
+namespace {
+
+// Only the times and sizes' order of the packets: what codec threads must not change.
+std::vector<std::string> PacketTimes(const fs::path& path)
+{
+    std::vector<std::string> times;
+    for (const std::string& packet : PacketList(path)) {
+        // stream, pts, dts, duration, flags
+        size_t end = 0;
+        for (int field = 0; field < 5 && end != std::string::npos; ++field) {
+            end = packet.find(' ', end + 1);
+        }
+        times.push_back(packet.substr(0, end));
+    }
+    return times;
+}
+
+// A source whose decoder could use frame threads (MPEG-4 in Matroska, 3 s): with codec
+// threads the output has the pictures and sound of one thread at the same times.
+TEST_F(TwoStageLoopTest, CodecThreadsKeepThePicturesTimes)
+{
+    TMediaFixture media;
+    media.Container = "matroska";
+    media.Video.Codec = "mpeg4";
+    media.Video.Width = 176;
+    media.Video.Height = 144;
+    media.Audio.Codec = "mp2";
+    media.Audio.SampleRate = 48000;
+    media.Duration = 3.0;
+    const fs::path input = Fixture("mpeg4.mkv", media);
+    const TOptions options = {{"vcodec", "wmv2"}, {"acodec", "wmav2"}, {"r", "25"}};
+    std::vector<std::string> times[2];
+    const int threads[2] = {1, 3};
+    for (int k = 0; k < 2; ++k) {
+        E().InitEngine();
+        E().Verbose = 0;
+        E().ThreadCount = threads[k];
+        const fs::path output = dir_ / ("threads" + std::to_string(threads[k]) + ".wmv");
+        ASSERT_EQ(Convert(input, options, output), "");
+        EXPECT_EQ(E().LoopStagesUsed, threads[k] == 1 ? 1 : 2);
+        times[k] = PacketTimes(output);
+    }
+    ASSERT_GT(times[0].size(), 75u);
+    EXPECT_EQ(times[1], times[0]);
 }
 
 } // namespace
