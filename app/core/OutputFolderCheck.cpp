@@ -26,12 +26,4 @@ std::string OutputFolderProblem(const std::string& folder)
     return "The output folder cannot be written:\n" + folder + "\n" + reason;
 }
 
-void RemoveFailedOutput(const std::string& path)
-{
-    std::error_code ec;
-    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) {
-        std::filesystem::remove(path, ec);
-    }
-}
-
 } // namespace vek

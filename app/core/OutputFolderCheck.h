@@ -11,8 +11,4 @@ inline constexpr const char* OutputFolderProblemCaption = "Warning";
 // and the system's reason on lines of their own.
 std::string OutputFolderProblem(const std::string& folder);
 
-// Removes the output of a task that failed, so no cut-off file is left looking finished.
-// Nothing happens to a name that is not a regular file.
-void RemoveFailedOutput(const std::string& path);
-
 } // namespace vek

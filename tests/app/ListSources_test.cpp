@@ -133,10 +133,6 @@ TEST(OutputFolderCheck, FoldersThatCannotTakeFiles)
     EXPECT_EQ(vek::OutputFolderProblem((dir / "not yet").string()), ""); // made when named
     EXPECT_EQ(vek::OutputFolderProblem((dir / "file").string()),
               "The output folder cannot be written:\n" + (dir / "file").string() + "\nit is not a folder");
-    vek::RemoveFailedOutput((dir / "file").string());
-    EXPECT_FALSE(fs::exists(dir / "file"));
-    vek::RemoveFailedOutput(dir.Path().string()); // a folder is never removed
-    EXPECT_TRUE(fs::exists(dir.Path()));
 }
 
 } // namespace

@@ -254,10 +254,7 @@ void TBatchControl::OnTerminate(const TTerminateInfo& info)
             window_.EndOfBatchActions();
         }
     } else if (info.ErrorOccurred) {
-        // A cut-off output (a full disk, a read error) must not pass for a converted file.
-        if (info.TaskIndex < static_cast<int>(outputs_.size())) {
-            RemoveFailedOutput(outputs_[static_cast<size_t>(info.TaskIndex)]);
-        }
+        // The engine itself removes an output cut off before its trailer (a full disk).
         if (row) {
             const std::string why = titles_ ? DvdTaskErrorText(info.ErrorMessage) : info.ErrorMessage;
             row->SetFailMessage(QString::fromStdString(why.empty() ? std::string("The conversion failed.") : why));
