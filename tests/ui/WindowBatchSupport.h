@@ -24,6 +24,7 @@
 #include "app/core/GlobalObject.h"
 #include "app/core/ProfileParamWriter.h"
 #include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TPowerOff.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
 #include "app/ui/mainwindow/TBatchControl.h"
 #include "app/ui/mainwindow/TFileList.h"
@@ -50,6 +51,7 @@ public:
     explicit TWindowRig(int profile = 0)
     {
         UiApp();
+        OpenedFolders = std::make_unique<TUrlRecorder>(QStringLiteral("file"));
         dispatcher_ = vek::TQtMainThreadDispatcher::Install();
         std::filesystem::create_directories(Out());
         vek::TAppSettings settings(settings_.Path());
@@ -71,6 +73,7 @@ public:
         setup.SettingsPath = settings_.Path();
         setup.Files = files;
         setup.Drives = &Drives;
+        setup.PowerOff = PowerOff;
         window_ = std::make_unique<vek::TMainWindow>(setup);
         window_->CCAVC().Component().Verbose = 0;
         window_->show();
@@ -119,6 +122,10 @@ public:
     }
 
     TFakeDrives Drives;
+    // What the progress window's "Shut down computer after conversion" calls (none: disabled).
+    std::shared_ptr<vek::TPowerOff> PowerOff;
+    // The folders the end of a batch opens through the desktop: recorded, never opened.
+    std::unique_ptr<TUrlRecorder> OpenedFolders;
 
 private:
     TTestSettings settings_;

@@ -43,6 +43,8 @@ TBatchControl::TBatchControl(TMainWindow& window)
     TConverterController& converter = window_.CCAVC();
     connect(&converter, &TConverterController::progress, this, &TBatchControl::OnProgress);
     connect(&converter, &TConverterController::terminated, this, &TBatchControl::OnTerminate);
+    // A pause or resume from the progress window shows on this window's buttons too.
+    connect(&converter, &TConverterController::pausedChanged, this, &TBatchControl::ShowPaused);
 }
 
 TBatchControl::~TBatchControl()
@@ -292,10 +294,7 @@ void TBatchControl::Pause()
     if (!running_ || paused_ || work_->Busy()) {
         return;
     }
-    paused_ = true;
-    window_.ToolBar().btnPause->setEnabled(false);
-    window_.ToolBar().btnResume->setEnabled(true);
-    window_.CCAVC().Pause();
+    window_.CCAVC().Pause(); // ShowPaused follows
 }
 
 void TBatchControl::Resume()
@@ -303,10 +302,17 @@ void TBatchControl::Resume()
     if (!running_ || !paused_) {
         return;
     }
-    paused_ = false;
-    window_.ToolBar().btnPause->setEnabled(true);
-    window_.ToolBar().btnResume->setEnabled(false);
     window_.CCAVC().Resume();
+}
+
+void TBatchControl::ShowPaused(bool paused)
+{
+    if (!running_) {
+        return;
+    }
+    paused_ = paused;
+    window_.ToolBar().btnPause->setEnabled(!paused);
+    window_.ToolBar().btnResume->setEnabled(paused);
 }
 
 void TBatchControl::ShowCommandsRunning(bool running)

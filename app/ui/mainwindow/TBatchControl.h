@@ -53,6 +53,7 @@ private:
     void Prepared(TPrepared& prepared);
     void OnProgress(const TProgressInfo& info);
     void OnTerminate(const TTerminateInfo& info);
+    void ShowPaused(bool paused);
     void ShowCommandsRunning(bool running);
     void Finish();
     int ListRowOfTask(int taskIndex) const;

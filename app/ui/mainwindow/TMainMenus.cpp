@@ -86,6 +86,8 @@ TMainMenus::TMainMenus(QMainWindow* window, std::function<bool()> rowSelected)
     Start2 = Item(suiPopupMenu1, "Start2", "Start");
     // Shown: the file information window has no other way in.
     Infomation1 = Item(suiPopupMenu1, "Infomation1", "Video Infomation");
+    FailMessage1 = Item(suiPopupMenu1, "FailMessage1", "Why Did It &Fail?");
+    FailMessage1->setVisible(false);
 
     suiPopupMenuAddDVD = new QMenu(window);
     suiPopupMenuAddDVD->setObjectName(QStringLiteral("suiPopupMenuAddDVD"));

@@ -63,6 +63,8 @@ public:
     QAction* Clear2 = nullptr;
     QAction* Start2 = nullptr;
     QAction* Infomation1 = nullptr;
+    // Why the selected row's conversion failed; shown only for such a row.
+    QAction* FailMessage1 = nullptr;
     // The Add DVD menu: one item per optical drive under "Add DVD Driver".
     QMenu* suiPopupMenuAddDVD = nullptr;
     QMenu* AddDVDDriver1 = nullptr;

@@ -17,6 +17,7 @@
 
 #include "app/core/DriveListing.h"
 #include "app/core/GlobalObject.h"
+#include "app/ui/bridge/OpenMessageBox.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TLogCollector.h"
 #include "app/ui/bridge/TPlayerController.h"
@@ -159,6 +160,12 @@ void TMainWindow::ConnectCommands()
     connect(m.About, &QAction::triggered, this, Guarded(this, &TMainWindow::AboutClick));
     connect(m.Log1, &QAction::triggered, this, Guarded(this, &TMainWindow::Log1Click));
     connect(m.Infomation1, &QAction::triggered, this, Guarded(this, &TMainWindow::Infomation1Click));
+    connect(m.FailMessage1, &QAction::triggered, this, Guarded(this, &TMainWindow::FailMessage1Click));
+    connect(m.suiPopupMenu1, &QMenu::aboutToShow, this, [this] {
+        const int selected = lvFiles_->SelectedIndex();
+        const TFileRowItem* row = selected >= 0 ? lvFiles_->Row(selected) : nullptr;
+        menus_->FailMessage1->setVisible(row && !row->FailMessage().isEmpty());
+    });
     connect(m.AddFiles1, &QAction::triggered, t.BtnAddDVD, &QToolButton::showMenu, Qt::QueuedConnection);
     connect(list, &TFileList::popupRequested, this, [this](const QPoint& pos) { menus_->suiPopupMenu1->popup(pos); });
     connect(t.btnSettings, &QToolButton::clicked, this, Guarded(this, &TMainWindow::btnSettingsClick));
@@ -328,10 +335,28 @@ void TMainWindow::ConnectSources()
     connect(lvFiles_, &QTreeWidget::itemSelectionChanged, this, &TMainWindow::lvFilesClick);
 }
 
-void TMainWindow::ShowProgressDialog() { converter_->StartTask(1); }
+void TMainWindow::ShowProgressDialog()
+{
+    QStringList captions;
+    for (int t = 0; t < converter_->TaskCount(); ++t) {
+        const int row = batch_->ListRowOfTask(t);
+        captions << (row >= 0 && row < lvFiles_->RowCount() ? lvFiles_->Row(row)->text(0) : QString());
+    }
+    TProgressDialog& dialog = ProgressDialog();
+    dialog.SetItemCaptions(captions);
+    dialog.open(); // modal over this window; it starts the tasks as it shows
+}
 
-void TMainWindow::CloseProgressDialog() {}
+void TMainWindow::CloseProgressDialog()
+{
+    if (progress_) {
+        progress_->BatchEnded();
+    }
+}
 
+// The progress dialog runs them itself when the whole batch has ended (TProgressDialog::
+// BatchEnded), so that a failed last task does not keep the computer on and a stopped batch
+// runs neither.
 void TMainWindow::EndOfBatchActions() {}
 
 void TMainWindow::StopPreview() { previewPanel_->imgbtnStopClick(); }
@@ -386,6 +411,16 @@ void TMainWindow::Infomation1Click()
         fileInfo_ = new TFileInfoDialog(*converter_, this);
     }
     fileInfo_->Execute(lvFiles_->Row(selected)->Record.SourceFile);
+}
+
+void TMainWindow::FailMessage1Click()
+{
+    const int selected = lvFiles_->SelectedIndex();
+    const TFileRowItem* row = selected >= 0 ? lvFiles_->Row(selected) : nullptr;
+    if (row && !row->FailMessage().isEmpty()) {
+        OpenMessageBox(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                       row->text(0) + QStringLiteral("\n\n") + row->FailMessage());
+    }
 }
 
 void TMainWindow::Help2Click() { OpenAddress(GlobalObject()->HelpUrl()); }

@@ -124,6 +124,8 @@ public slots:
     void Log1Click();
     // The file information window (made once) for the selected row.
     void Infomation1Click();
+    // The selected row's failure message in a box.
+    void FailMessage1Click();
 
 signals:
     // The window has been painted for the first time.
