@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
@@ -200,7 +199,9 @@ TEST_F(PreviewerWindowTest, AConversionWithPreviewShowsItsPictures)
         ++hooked;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    QSignalSpy terminated(&controller, &vek::TConverterController::terminated);
+    // The end comes on a notification thread: counted, not spied.
+    std::atomic<int> terminated{0};
+    QObject::connect(&controller, &vek::TConverterController::terminated, [&] { ++terminated; });
     controller.StartTask(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !PreviewerWindows().empty(); }, 20000));
     vek::TPreviewerWindow* window = PreviewerWindows().front();
@@ -210,7 +211,7 @@ TEST_F(PreviewerWindowTest, AConversionWithPreviewShowsItsPictures)
     EXPECT_LT(MeanDifference(window->Picture(), FixtureRgb(n, 176, 144)), 8.0);
     QPointer<vek::TPreviewerWindow> watched(window);
     window->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !terminated.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return terminated > 0; }, 60000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(watched.isNull()); // freed by the worker's next picture
     EXPECT_TRUE(std::filesystem::file_size(output) > 0);
