@@ -82,6 +82,9 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             continue;
         }
         input.FileFormat = probe.FormatName();
+        // The input starts at its own beginning: its timestamps then count from zero, as the
+        // player's positions (and so the trim) do, and untrimmed rows keep their pictures.
+        input.StartTime = 0;
         const std::string outputName =
             !context.OutputFile.empty()
                 ? context.OutputFile
