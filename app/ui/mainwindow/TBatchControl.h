@@ -42,6 +42,9 @@ public:
     // The output file of each task of the batch.
     const std::vector<std::string>& OutputNames() const { return outputs_; }
 
+    // The list row a task of the running batch was made from.
+    int ListRowOfTask(int taskIndex) const;
+
 signals:
     // The tasks are set and about to run.
     void batchStarted(int taskCount);
@@ -56,7 +59,6 @@ private:
     void ShowPaused(bool paused);
     void ShowCommandsRunning(bool running);
     void Finish();
-    int ListRowOfTask(int taskIndex) const;
 
     TMainWindow& window_;
     TBackgroundWork* work_ = nullptr;
