@@ -13,7 +13,7 @@ namespace vek {
 
 namespace {
 
-constexpr std::int64_t StartGrace = 1000; // µs
+constexpr std::int64_t StartGrace = 10000; // µs: under a frame at any usual rate
 
 void ApplyPrioritySetting(TConverterComponent& converter, int priority)
 {
@@ -105,7 +105,8 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
         // watermark or a picture adjustment is hooked, as title rows are: otherwise the
         // dialogs' choices were lost. The start is the output's: the input's would only seek
         // to a key picture near it. The trim dialog takes the time of the picture on screen,
-        // which the player reports a few µs late; a millisecond's grace keeps that picture.
+        // which the player reports a little late (milliseconds on a busy machine); a grace
+        // shorter than any usual frame keeps that picture and no earlier one.
         if (row.Record.TrimStart > 0) {
             output.StartTime = std::max<std::int64_t>(1, row.Record.TrimStart - StartGrace);
         }
