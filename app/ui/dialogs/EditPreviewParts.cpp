@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/EditPreviewParts.h"
 
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -17,6 +18,13 @@ QWidget* NewVideoPanel(QWidget* parent, const QSize& size)
 }
 
 TDisplaySurface* VideoSurfaceOf(QWidget* panel) { return qobject_cast<TVideoSurface*>(panel); }
+
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
 
 QToolButton* NewPlayButton(const char* name, const char* role, QWidget* parent)
 {

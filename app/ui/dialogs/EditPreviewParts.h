@@ -3,6 +3,7 @@
 // flat play and pause buttons.
 #include <QSize>
 
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -15,6 +16,8 @@ QWidget* NewVideoPanel(QWidget* parent, const QSize& size);
 // The display surface of a panel made by NewVideoPanel.
 TDisplaySurface* VideoSurfaceOf(QWidget* panel);
 // A flat button with the drawn icon of role ("play", "pause") and that hint.
+// A push button with its object name, as the dialogs name their controls.
+QPushButton* NewButton(const char* name, const char* caption, QWidget* parent);
 QToolButton* NewPlayButton(const char* name, const char* role, QWidget* parent);
 
 } // namespace vek

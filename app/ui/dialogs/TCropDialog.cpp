@@ -43,13 +43,6 @@ QSpinBox* NewMarginBox(const char* name, QWidget* parent)
     return spin;
 }
 
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
 } // namespace
 
 TCropDialog::TCropDialog(TFileRowItem* row, int rowIndex, const std::string& dvdRoot, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "app/ui/dialogs/TPreferenceDialog.h"
 
+#include "app/ui/dialogs/EditPreviewParts.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -33,13 +35,6 @@ QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromUtf8(name));
     return box;
-}
-
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
 }
 
 } // namespace

@@ -36,13 +36,6 @@ QLineEdit* NewTimeBox(const char* name, QWidget* parent)
     return box;
 }
 
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
 } // namespace
 
 TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)

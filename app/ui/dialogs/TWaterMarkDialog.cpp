@@ -72,13 +72,6 @@ QIcon Swatch(std::uint32_t colour)
     return QIcon(pixmap);
 }
 
-QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
-{
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
-
 QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
