@@ -44,6 +44,10 @@ void PrintHelp()
                 "  --threads N       codec threads of each conversion (rip, convert, transcode): 0, the\n"
                 "                    default, one per processor core; 1 a single thread\n"
                 "  --jobs N          conversions at once (rip, convert; 1, the default, one after another)\n\n"
+                "options of every command:\n"
+                "  -v, --verbose     show the media libraries' messages as well as warnings; twice for\n"
+                "                    their debugging messages (transcode takes --verbose only: its -v is\n"
+                "                    the engine's own option)\n\n"
                 "'vekrip COMMAND --help' or 'vekrip help COMMAND' describes a command.\n",
                 VEK_VERSION_TEXT);
 }

@@ -190,7 +190,7 @@ TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
 
 TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConversion)
 {
-    const std::string clip = Clip("marked.mp4", 1.0);
+    const std::string clip = Clip("marked.mp4", 3.0); // long enough to still play after the changes
     const std::string image = BlueImage();
     vek::TFileRowItem row({QString::fromStdString(clip)});
     row.Record.SourceFile = clip;
@@ -226,8 +226,10 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
     // The surface shows the chain's result: the image is in the picture on screen.
     auto* surface = qobject_cast<vek::TVideoSurface*>(dialog.imgPreview());
     ASSERT_NE(surface, nullptr);
+    // Pictures hooked before the last change may still be on their way to the surface: one
+    // in the player's queue, one being presented, one handed over and not yet taken.
     const int shown = surface->PicturesShown();
-    ASSERT_TRUE(RunUntil([&] { return surface->PicturesShown() >= shown + 2; }));
+    ASSERT_TRUE(RunUntil([&] { return surface->PicturesShown() >= shown + 4; }));
     const QImage onScreen = surface->Picture();
     ASSERT_EQ(onScreen.size(), QSize(320, 240));
     EXPECT_EQ(QColor(onScreen.pixel(212, 135)).blue() > 200 && QColor(onScreen.pixel(212, 135)).red() < 60, true);
