@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plugins/dvddec/DvdError.h"
+#include "plugins/dvddec/EncryptionCheck.h"
 #include "plugins/dvddec/StreamInfo.h"
 #include "plugins/dvddec/TitleInfo.h"
 
@@ -254,9 +255,7 @@ int TTitleStream::Fill(std::uint64_t sector)
     for (std::uint32_t s = 0; s < read; ++s) {
         std::uint8_t* pack = chunk_.data() + static_cast<size_t>(s) * SectorSize;
         if (FilterPack(pack, selection_) == TPackState::Scrambled) {
-            SetLastError(Format("The DVD '%s' is encrypted and %s", disc_.Path().c_str(),
-                                CssLibraryAvailable() ? "libdvdcss could not decrypt it"
-                                                      : "libdvdcss is not installed: its titles cannot be read"));
+            SetLastError(EncryptedDiscText(disc_.Path()));
             return -EACCES;
         }
         if (sector + s < leadInSectors_) {

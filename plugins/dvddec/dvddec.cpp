@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "plugins/dvddec/DvdDisc.h"
 #include "plugins/dvddec/DvdError.h"
+#include "plugins/dvddec/EncryptionCheck.h"
 #include "plugins/dvddec/StreamName.h"
 #include "plugins/dvddec/TitleInfo.h"
 #include "plugins/dvddec/TitleStream.h"
@@ -39,6 +41,24 @@ TPlugInState& State()
 {
     static TPlugInState state;
     return state;
+}
+
+// Whether the title sets of all the readable titles still read scrambled.
+bool EveryTitleScrambled(TDvdDisc& disc, const TPlugInState& st)
+{
+    std::set<int> sets;
+    for (size_t i = 0; i < st.Titles.size(); ++i) {
+        const title_info_t* entry = disc.TitleEntry(static_cast<int>(i) + 1);
+        if (st.Titles[i] && entry) {
+            sets.insert(entry->title_set_nr);
+        }
+    }
+    for (const int vtsn : sets) {
+        if (!TitleSetScrambled(disc, vtsn)) {
+            return false;
+        }
+    }
+    return !sets.empty();
 }
 
 // Runs fn; an escaping exception becomes the last error and the fallback result.
@@ -121,6 +141,12 @@ DVDDEC_API int DVDEnumTitle(const char* path)
                 st.Titles.emplace_back(std::nullopt);
                 st.TitleErrors.emplace_back(e.what());
             }
+        }
+        if (EveryTitleScrambled(disc, st)) {
+            // Said when the disc is opened, not after a rip has been set up and started.
+            st.Titles.clear();
+            st.TitleErrors.clear();
+            throw TDvdError(-EACCES, EncryptedDiscText(disc.Path()));
         }
         SetLastError("");
         return count;

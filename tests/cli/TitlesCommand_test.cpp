@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -95,6 +96,22 @@ TEST_F(DvdTitlesCommandTest, NoDiscIsAnErrorWithTheReason)
     EXPECT_NE(run.Output.find("No DVD title(s) found. Maybe not a valid DVD."), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("No VIDEO_TS folder"), std::string::npos) << run.Output;
     EXPECT_EQ(RunProgram("titles").ExitCode, 2);
+}
+
+// Every title set still scrambled (an encrypted disc that cannot be decrypted here): the
+// listing says so instead of listing titles that no rip can read.
+TEST_F(DvdTitlesCommandTest, AnEncryptedDiscIsAnErrorThatNamesLibdvdcss)
+{
+    vektest::TTempDir temp;
+    const std::filesystem::path disc = temp.Path() / "DVD";
+    std::filesystem::copy(vektest::SharedTestDvd().Folder, disc, std::filesystem::copy_options::recursive);
+    for (const char* vob : {"VTS_01_1.VOB", "VTS_02_1.VOB"}) {
+        ASSERT_GT(vektest::MarkPacketsScrambled(disc / "VIDEO_TS" / vob), 0);
+    }
+    const TRun run = RunProgram("titles '" + disc.string() + "'");
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Output.find("is encrypted and libdvdcss"), std::string::npos) << run.Output;
+    EXPECT_EQ(run.Output.find("Title 1"), std::string::npos) << run.Output;
 }
 
 } // namespace

@@ -209,35 +209,65 @@ TEST_F(DvdBadInputTest, TruncatedIsoListsTitlesButCannotReadThem)
 
 // Packs that still carry the CSS scrambling bits (an encrypted disc read without libdvdcss)
 // are refused with a reason instead of being passed on as garbage.
-TEST_F(DvdBadInputTest, ScrambledPacksReportAnEncryptedDisc)
+std::string EncryptedReason()
 {
-    const fs::path disc = CopyOfDisc();
-    const fs::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
-    std::ifstream in(vob, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    int marked = 0;
-    for (size_t pack = 0; pack + 2048 <= bytes.size(); pack += 2048) {
-        std::uint8_t* pes = &bytes[pack + 14];
-        if (pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && pes[3] == 0xE0) {
-            pes[6] |= 0x10; // PES_scrambling_control
-            ++marked;
-        }
-    }
-    ASSERT_GT(marked, 0);
-    vektest::WriteBytes(vob, std::span<const std::uint8_t>(bytes));
-    ASSERT_EQ(DVDEnumTitle(disc.c_str()), 3);
-    const std::string name = "opendvd:" + disc.string() + "|Title=1,FromChapter=1,ToChapter=99,AudioID=192,SubtitleID=0";
+    return std::string(DVDGetLibVersion()).find("libdvdcss found") != std::string::npos
+               ? "is encrypted and libdvdcss could not decrypt it"
+               : "is encrypted and libdvdcss is not installed: its titles cannot be read";
+}
+
+// Reads a title to its end; the last read's result.
+int ReadToEnd(const std::string& name)
+{
     int error = 0;
     TDVDStream* s = DVDStreamOpen(name.c_str(), &error);
-    ASSERT_NE(s, nullptr) << LastError();
+    if (!s) {
+        return error;
+    }
     std::vector<std::uint8_t> buffer(65536);
     int rc = 0;
     for (int reads = 0; reads < 10000 && (rc = DVDStreamRead(s, buffer.data(), 65536)) > 0; ++reads) {
     }
-    EXPECT_EQ(rc, -EACCES);
-    EXPECT_NE(LastError().find("is encrypted and libdvdcss"), std::string::npos) << LastError();
     DVDStreamClose(s);
+    return rc;
 }
+
+// Every title set scrambled: the opening says so, before any title is chosen.
+TEST_F(DvdBadInputTest, AnEncryptedDiscIsReportedWhenItsTitlesAreListed)
+{
+    const fs::path disc = CopyOfDisc();
+    for (const char* vob : {"VTS_01_1.VOB", "VTS_02_1.VOB"}) {
+        ASSERT_GT(vektest::MarkPacketsScrambled(disc / "VIDEO_TS" / vob), 0);
+    }
+    EXPECT_EQ(DVDEnumTitle(disc.c_str()), -EACCES);
+    EXPECT_NE(LastError().find(EncryptedReason()), std::string::npos) << LastError();
+    EXPECT_NE(LastError().find(disc.string()), std::string::npos) << LastError();
+    TDVDTitleInfo info;
+    EXPECT_EQ(DVDGetTitle(0, &info), 0); // nothing left over from the failed listing
+}
+
+struct TScrambledPart {
+    const char* Label;
+    std::size_t FirstSector; // of VTS_01_1.VOB; the second title set stays clear
+};
+
+class DvdScrambledPart : public DvdBadInputTest, public ::testing::WithParamInterface<TScrambledPart> {};
+
+// Some title sets (or later parts) readable: the titles are listed, and reading the
+// scrambled part fails with the reason.
+TEST_P(DvdScrambledPart, ReadingTheScrambledPartFailsWithTheReason)
+{
+    const fs::path disc = CopyOfDisc();
+    ASSERT_GT(vektest::MarkPacketsScrambled(disc / "VIDEO_TS" / "VTS_01_1.VOB", GetParam().FirstSector), 0);
+    ASSERT_EQ(DVDEnumTitle(disc.c_str()), 3) << LastError();
+    EXPECT_EQ(ReadToEnd("opendvd:" + disc.string() + "|Title=1,FromChapter=1,ToChapter=99,AudioID=192,SubtitleID=0"), -EACCES);
+    EXPECT_NE(LastError().find(EncryptedReason()), std::string::npos) << LastError();
+    EXPECT_EQ(ReadToEnd("opendvd:" + disc.string() + "|Title=3,FromChapter=1,ToChapter=99,AudioID=-1,SubtitleID=0"), 0)
+        << LastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DvdScrambledPart,
+                         ::testing::Values(TScrambledPart{"OneTitleSet", 0}, TScrambledPart{"AfterTheFirstBlock", 40}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 } // namespace

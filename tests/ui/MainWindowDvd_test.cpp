@@ -293,8 +293,30 @@ TEST_F(MainWindowBadDiscTest, FoldersAndImagesThatAreNoDvdSaySo)
     EXPECT_TRUE(missing.Text.startsWith(QStringLiteral("Can't find a DVD Disk!"))) << missing.Text.toStdString();
 }
 
-// An encrypted disc read where libdvdcss is missing: the row says that it is needed.
-TEST_F(MainWindowBadDiscTest, AnEncryptedDiscSaysLibdvdcssIsNeeded)
+// An encrypted disc read where libdvdcss is missing says that it is needed as it is opened.
+TEST_F(MainWindowBadDiscTest, AnEncryptedDiscSaysLibdvdcssIsNeededWhenOpened)
+{
+    if (void* css = dlopen("libdvdcss.so.2", RTLD_LAZY)) {
+        dlclose(css);
+        GTEST_SKIP() << "libdvdcss is installed here";
+    }
+    TWindowRig rig;
+    rig.Show();
+    const fs::path disc = CopyOfDisc(rig);
+    for (const char* vob : {"VTS_01_1.VOB", "VTS_02_1.VOB"}) {
+        ASSERT_GT(MarkPacketsScrambled(disc / "VIDEO_TS" / vob), 0);
+    }
+    const TBoxSeen seen = OpenAndRead(rig, disc);
+    EXPECT_TRUE(seen.Text.startsWith(QStringLiteral("No DVD title(s) found. Maybe not a valid DVD.\n")))
+        << seen.Text.toStdString();
+    EXPECT_TRUE(seen.Text.contains(QStringLiteral("is encrypted and libdvdcss is not installed: its titles cannot be read")))
+        << seen.Text.toStdString();
+    EXPECT_EQ(rig.Window().lvFiles().RowCount(), 0);
+}
+
+// A disc whose first title set is encrypted and whose second is not: the titles are listed,
+// and a row of the encrypted set says that libdvdcss is needed when it is ripped.
+TEST_F(MainWindowBadDiscTest, AnEncryptedTitleSaysLibdvdcssIsNeeded)
 {
     if (void* css = dlopen("libdvdcss.so.2", RTLD_LAZY)) {
         dlclose(css);
@@ -303,19 +325,10 @@ TEST_F(MainWindowBadDiscTest, AnEncryptedDiscSaysLibdvdcssIsNeeded)
     TWindowRig rig;
     vek::TMainWindow& w = rig.Show();
     const fs::path disc = CopyOfDisc(rig);
-    const fs::path vob = disc / "VIDEO_TS" / "VTS_01_1.VOB";
-    std::ifstream in(vob, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    for (size_t pack = 0; pack + 2048 <= bytes.size(); pack += 2048) {
-        std::uint8_t* pes = &bytes[pack + 14];
-        if (pes[0] == 0 && pes[1] == 0 && pes[2] == 1 && (pes[3] == 0xE0 || pes[3] == 0xC0 || pes[3] == 0xC1))
-            pes[6] |= 0x10; // PES_scrambling_control: what a CSS disc holds before decryption
-    }
-    WriteBytes(vob, std::span<const std::uint8_t>(bytes));
+    ASSERT_GT(MarkPacketsScrambled(disc / "VIDEO_TS" / "VTS_01_1.VOB"), 0);
     w.Sources().OpenDvdPath(QString::fromStdString(disc.string()));
     ASSERT_TRUE(rig.WaitSources());
-    ASSERT_EQ(w.lvFiles().RowCount(), 3); // the title tables are not encrypted
+    ASSERT_EQ(w.lvFiles().RowCount(), 3); // the second title set reads clear
     w.lvFiles().Row(1)->SetChecked(false);
     w.lvFiles().Row(2)->SetChecked(false);
     // The start says that nothing could be converted.
