@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QToolButton>
@@ -21,6 +23,10 @@
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/WindowBatchSupport.h"
+#include "tests/ui/ProfileUiSupport.h"
+#include "tests/fixtures/FixtureProbe.h"
+#include "app/ui/widgets/TParameterPanel.h"
+#include "app/ui/mainwindow/TProfileArea.h"
 
 namespace vektest {
 namespace {
@@ -203,6 +209,36 @@ TEST_F(MainWindowFilesTest, StopLeavesTheWindowUsable)
         EXPECT_EQ(w.lvFiles().Row(r)->text(4), QStringLiteral("100%")) << r;
     QTest::mouseClick(w.ToolBar().btnClear, Qt::LeftButton);
     EXPECT_EQ(w.lvFiles().RowCount(), 0);
+}
+
+// A frame size typed into the panel and not confirmed by leaving the box is checked by the
+// start and is the size converted to.
+TEST_F(MainWindowFilesTest, StartTakesTheFrameSizeStillBeingTyped)
+{
+    TWindowRig rig;
+    vek::TMainWindow& w = rig.Show();
+    Drop(rig, {MakeClip(rig.Dir() / "typed.mpg", 0.5)});
+    QComboBox* size = w.ProfileArea().Panel()->Control(vek::ppVideoSize);
+    ASSERT_TRUE(size->isEnabled());
+    ASSERT_NE(size->currentText(), QStringLiteral("480x360"));
+    size->setFocus();
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("481x361"));
+    ASSERT_TRUE(size->hasFocus());
+    ASSERT_EQ(size->currentText(), QStringLiteral("481x361"));
+    TMessageBoxes boxes;
+    // The tool bar's Start button, clicked: a tool button leaves the focus where it is.
+    ASSERT_TRUE(w.ToolBar().btnDVDStart->isVisible());
+    QTest::mouseClick(w.ToolBar().btnDVDStart, Qt::LeftButton);
+    ASSERT_TRUE(rig.WaitBatch());
+    ASSERT_EQ(boxes.Seen.size(), 1u);
+    EXPECT_EQ(boxes.Seen[0].first, "Input Error!");
+    EXPECT_EQ(size->currentText(), QStringLiteral("480x360"));
+    const TFixtureProbe out = ProbeMediaFixture(rig.Out() / "typed_(new).mp4");
+    const TFixtureStream* video = out.First("video");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Width, 480);
+    EXPECT_EQ(video->Height, 360);
 }
 
 TEST_F(MainWindowFilesTest, PauseHoldsTheOutputStillUntilResume)

@@ -24,7 +24,9 @@
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TMainWindow.h"
+#include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/WindowSettings.h"
+#include "app/ui/widgets/TParameterPanel.h"
 #include "components/ConverterComponent.h"
 
 namespace vek {
@@ -68,6 +70,7 @@ void TBatchControl::Start()
     if (running_ || work_->Busy() || list.RowCount() == 0) {
         return;
     }
+    window_.ProfileArea().Panel()->CheckTypedVideoSize();
     std::vector<TBatchRow> rows;
     listRows_.clear();
     titles_ = list.Row(0)->IsTitle;

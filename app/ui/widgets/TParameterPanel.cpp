@@ -529,6 +529,13 @@ void TParameterPanel::CheckRateOnExit(TProfileParam param)
     }
 }
 
+void TParameterPanel::CheckTypedVideoSize()
+{
+    if (code_ >= 0) {
+        LeftControl(controls_[ppVideoSize]);
+    }
+}
+
 void TParameterPanel::LeftControl(QComboBox* combo)
 {
     if (checking_ || !combo->isEnabled()) {

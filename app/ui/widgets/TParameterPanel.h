@@ -56,6 +56,9 @@ public:
     void Default();
     // The dialog's OK: writes "Description" and every parameter the profile has.
     void Commit(const std::string& description);
+    // A conversion's start: the frame-size check runs as if the box had been left, so a size
+    // typed but not yet confirmed is the one converted to.
+    void CheckTypedVideoSize();
 
     QComboBox* Control(TProfileParam param) const { return controls_[param]; }
     QComboBox* ZoomControl() const { return zoom_; }
