@@ -114,6 +114,7 @@ extern "C" {
     X(avio_alloc_context) \
     X(avio_context_free) \
     X(avio_open) \
+    X(avio_find_protocol_name) \
     X(avio_flush) \
     X(avio_seek) \
     X(av_find_program_from_stream) \

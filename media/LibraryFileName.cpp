@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "media/FFmpegApi.h"
+
 namespace vek {
 
 namespace {
@@ -45,7 +47,12 @@ bool NeedsUnicodeProtocol(const std::string& name)
     }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(name, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    if (!error && std::filesystem::exists(status)) {
+        return !std::filesystem::is_directory(status);
+    }
+    // A file still to be written ("Movie: Part 2.mkv"): a file too when no protocol of the
+    // libraries answers to its scheme.
+    return ff::avio_find_protocol_name && !ff::avio_find_protocol_name(name.c_str());
 }
 
 std::string ToLibraryFileName(const std::string& name)

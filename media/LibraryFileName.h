@@ -5,8 +5,9 @@
 // On Linux a file name is a byte string that the libraries' file protocol opens as it is,
 // so names need no wrapping for their characters: valid UTF-8 names, protocol addresses and
 // names that are not valid UTF-8 (opened and reported back byte for byte) pass unchanged.
-// Only an existing local file whose name reads like a protocol address ("clip:1.mp4") is
-// wrapped, so that it opens as the file. The wrapped form reads back to the name it wraps.
+// Only a local file whose name reads like a protocol address ("clip:1.mp4") is wrapped, so
+// that it opens as the file: an existing one, or (once the libraries are loaded) one whose
+// scheme no protocol of the libraries takes. The wrapped form reads back to the name it wraps.
 #include <string>
 
 namespace vek {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "media/FFmpegLoader.h"
 #include "media/LibraryFileName.h"
 #include "tests/fixtures/TempDir.h"
 
@@ -82,10 +83,25 @@ TEST(LibraryFileName, ExistingLocalFileWithAColonIsOpenedAsAFile)
         EXPECT_EQ(ToLibraryFileName(name), "unicode:utf8:" + name);
         EXPECT_EQ(FromLibraryFileName(ToLibraryFileName(name)), name);
     }
-    const std::string kept[] = {"clip:2.mp4", "disc:1", "http:local.flv", "./clip:1.mp4", "clip.mp4"};
+    const std::string kept[] = {"disc:1", "http:local.flv", "./clip:1.mp4", "clip.mp4"};
     for (const std::string& name : kept) {
         EXPECT_FALSE(NeedsUnicodeProtocol(name)) << name;
         EXPECT_EQ(ToLibraryFileName(name), name);
+    }
+}
+
+// A file still to be written whose name reads like an address of no protocol the libraries
+// have ("Movie: Part 2.mkv") is a file too; addresses of their protocols stay addresses.
+TEST(LibraryFileName, ANewFileWithAColonIsAFileUnlessItsSchemeIsAProtocol)
+{
+    ASSERT_TRUE(vek::FFmpegLoader().Load(vek::ConverterLibSet)) << vek::FFmpegLoader().LastError();
+    vektest::TTempDir dir("vekcolon");
+    TWorkingFolder here(dir.Path());
+    for (const std::string name : {"clip:2.mp4", "Movie: Part 2.mkv", "out:1.mkv"}) {
+        EXPECT_TRUE(NeedsUnicodeProtocol(name)) << name;
+    }
+    for (const std::string name : {"file:new.mkv", "pipe:1", "http://localhost/a.mp4", "udp://127.0.0.1:1234", "new.mkv"}) {
+        EXPECT_FALSE(NeedsUnicodeProtocol(name)) << name;
     }
 }
 
