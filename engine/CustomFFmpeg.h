@@ -176,6 +176,10 @@ public:
     const AVFormatContext* InputOfSameFile(const std::string& FileName) const;
     // Which media types the inputs (or the first input only) carry.
     void check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasVideo, bool& HasAudio, bool& HasSubtitle) const;
+    // Why the subtitle stream that the automatic choice takes from the inputs (or the first
+    // input only) cannot go through Format's own subtitle encoder (none, or bitmaps for text
+    // or text for bitmaps); empty when it can.
+    std::string AutomaticSubtitleRefusal(const AVOutputFormat* Format, bool FirstInputOnly) const;
     // Looks a decoder or encoder up by name (aliases of the old names applied). An empty name
     // succeeds with *Codec = nullptr. False with LastError set on failure.
     bool FindCodec(const std::string& Name, AVMediaType Type, bool Encoder, int Strictness, const AVCodec** Codec);
@@ -438,6 +442,8 @@ private:
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     void OpenEncoder(TOutputStream& Ost, int Position);
+    // A text subtitle encoder's styles: the ASS header of the source's opened decoder.
+    void TakeSubtitleHeader(TOutputStream& Ost, const TInputStream& Ist);
     void OpenDecoders();
     // Opens the decoder of an input stream entry; false with the failure's text.
     bool OpenDecoder(TInputStream& Ist, size_t Index, std::string& Failure);

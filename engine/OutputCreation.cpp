@@ -98,6 +98,41 @@ void TCustomFFmpeg::check_audio_video_sub_inputs(bool FirstInputOnly, bool& HasV
     }
 }
 
+std::string TCustomFFmpeg::AutomaticSubtitleRefusal(const AVOutputFormat* Format, bool FirstInputOnly) const
+{
+    // The stream the automatic mapping takes: the first subtitle stream that is read.
+    const AVStream* source = nullptr;
+    const int count = FirstInputOnly ? std::min(InputCount, 1) : InputCount;
+    for (int j = 0; j < count && !source; ++j) {
+        const AVFormatContext* ic = InputFiles[static_cast<size_t>(j)];
+        for (unsigned i = 0; i < ic->nb_streams && !source; ++i) {
+            const AVStream* st = ic->streams[i];
+            if (st->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE && st->discard != AVDISCARD_ALL) {
+                source = st;
+            }
+        }
+    }
+    if (!source) {
+        return {};
+    }
+    const AVCodec* encoder =
+        Format->subtitle_codec == AV_CODEC_ID_NONE ? nullptr : ff::avcodec_find_encoder(Format->subtitle_codec);
+    const char* sourceName = ff::avcodec_get_name(source->codecpar->codec_id);
+    if (!encoder) {
+        return FormatText("the format %s has no subtitle encoder for the %s subtitle", Format->name, sourceName);
+    }
+    const AVCodecDescriptor* in = ff::avcodec_descriptor_get(source->codecpar->codec_id);
+    const AVCodecDescriptor* out = ff::avcodec_descriptor_get(encoder->id);
+    const int kinds = AV_CODEC_PROP_TEXT_SUB | AV_CODEC_PROP_BITMAP_SUB;
+    const int inKind = in ? in->props & kinds : 0;
+    const int outKind = out ? out->props & kinds : 0;
+    if (inKind == 0 || (inKind & outKind) == 0) {
+        return FormatText("the %s subtitle encoder of the format %s cannot take the %s subtitle (%s)", encoder->name,
+                          Format->name, sourceName, inKind & AV_CODEC_PROP_BITMAP_SUB ? "pictures" : "text");
+    }
+    return {};
+}
+
 int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
 {
     if (Join) {
@@ -187,6 +222,15 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
     useAudio = useAudio && !AudioDisable;
     useVideo = useVideo && !VideoDisable;
     useSubtitle = useSubtitle && !subtitleDisable;
+    if (useSubtitle && !SubtitleStreamCopy && SubtitleCodecName.empty() && InputCount > 0) {
+        // The automatic choice: a subtitle the container's encoder cannot take is left out
+        // rather than failing the whole conversion.
+        const std::string refusal = AutomaticSubtitleRefusal(format, JoinFiles);
+        if (!refusal.empty()) {
+            FFLogger().LogFmt(this, llWarning, "%s: %s; the subtitle is left out", FileName.c_str(), refusal.c_str());
+            useSubtitle = false;
+        }
+    }
 
     const char* step = "new_video_stream";
     try {

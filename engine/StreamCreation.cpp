@@ -90,11 +90,18 @@ static const AVCodec* ChooseEncoder(TCustomFFmpeg& e, AVFormatContext* oc, AVMed
 {
     *named = nullptr;
     *guessed = AV_CODEC_ID_NONE;
-    if (!codecName.empty() || type == AVMEDIA_TYPE_SUBTITLE) {
+    if (!codecName.empty()) {
         if (!e.FindCodec(codecName, type, true, Strictness(e.OptionContexts, type), named)) {
             codecName.clear();
             throw FFmpegException(e.LastError);
         }
+        return *named;
+    }
+    if (type == AVMEDIA_TYPE_SUBTITLE) {
+        // Subtitles take the container's own encoder (ASS in Matroska); the output was only
+        // given a subtitle stream when that encoder exists and fits the source.
+        *named = oc->oformat->subtitle_codec == AV_CODEC_ID_NONE ? nullptr
+                                                                 : ff::avcodec_find_encoder(oc->oformat->subtitle_codec);
         return *named;
     }
     *guessed = ff::av_guess_codec(oc->oformat, nullptr, oc->url, nullptr, type);

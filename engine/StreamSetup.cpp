@@ -344,6 +344,22 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
     }
 }
 
+void TCustomFFmpeg::TakeSubtitleHeader(TOutputStream& Ost, const TInputStream& Ist)
+{
+    AVCodecContext* enc = Ost.Enc;
+    const AVCodecContext* dec = Ist.Decoder.get();
+    if (enc->subtitle_header || !dec || !dec->subtitle_header || dec->subtitle_header_size <= 0) {
+        return;
+    }
+    const auto size = static_cast<size_t>(dec->subtitle_header_size);
+    enc->subtitle_header = static_cast<std::uint8_t*>(ff::av_mallocz(size + 1));
+    if (!enc->subtitle_header) {
+        throw FFmpegException("av_mallocz fail");
+    }
+    std::memcpy(enc->subtitle_header, dec->subtitle_header, size);
+    enc->subtitle_header_size = dec->subtitle_header_size;
+}
+
 void TCustomFFmpeg::OpenEncoder(TOutputStream& Ost, int Position)
 {
     AVCodecContext* enc = Ost.Enc;
@@ -709,15 +725,25 @@ void TCustomFFmpeg::SetupTranscode()
         throw FFmpegException(FormatText("Cannot allocate %d bytes output buffer", VideoEncodeBufferSize));
     }
 
-    for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
-        if (Join && static_cast<int>(i) >= Tables.SegmentSize) {
-            break;
+    // Subtitle encoders open after the decoders: text encoders take their styles from the
+    // decoder's ASS header.
+    auto openEncoders = [this](bool subtitles) {
+        for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
+            if (Join && static_cast<int>(i) >= Tables.SegmentSize) {
+                break;
+            }
+            TOutputStream& ost = Tables.OutputStreams[i];
+            if (ost.EncodingNeeded && (ost.Enc->codec_type == AVMEDIA_TYPE_SUBTITLE) == subtitles) {
+                if (subtitles) {
+                    TakeSubtitleHeader(ost, Tables.InputStreams[static_cast<size_t>(ost.SourceIndex)]);
+                }
+                OpenEncoder(ost, static_cast<int>(i));
+            }
         }
-        if (Tables.OutputStreams[i].EncodingNeeded) {
-            OpenEncoder(Tables.OutputStreams[i], static_cast<int>(i));
-        }
-    }
+    };
+    openEncoders(false);
     OpenDecoders();
+    openEncoders(true);
     SetupSubtitleBurning();
 
     for (TInputStream& ist : Tables.InputStreams) {

@@ -13,6 +13,7 @@
 
 #include "app/core/GlobalObject.h"
 #include "components/AVProbe.h"
+#include "components/FileSubtitleFit.h"
 #include "platform/Text.h"
 
 namespace vek {
@@ -649,6 +650,9 @@ void BuildOptionsForFile(const TlvFilesRecord& row, int profileCode, TOutputOpti
 {
     const TProfileParams profile = ReadProfileParams(global.SettingsIniPath(), global.FormatIniPath(), profileCode);
     BuildOptionsForFile(row, profile, output, SourceVideoOf(probe), input, question);
+    // A file's subtitle goes where its container can hold it; the engine's own choice would
+    // fail the conversion where the container's encoder does not fit it.
+    ApplyFileSubtitleFit(probe, output);
 }
 
 void BuildOptionsForTitle(const TlvFilesRecord& row, int profileCode, TOutputOptions& output,
