@@ -147,7 +147,6 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     if (!PrepareConversion(global, code, converter)) {
         return ExitSomeFailed;
     }
-    converter.SetCodecThreads(load.CodecThreads);
     TOutputPlace place = outputPlace;
     if (!ReadyOutputPlace(global, place)) {
         return ExitSomeFailed;
@@ -168,6 +167,9 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
         }
         return ExitSomeFailed;
     }
+    // The command line's own load, over the window's settings that the start applied.
+    converter.SetCodecThreads(load.CodecThreads);
+    converter.SetThreadCount(load.Jobs);
     failures.insert(failures.end(), started.Errors.begin(), started.Errors.end());
     std::vector<TBatchTask> tasks;
     for (size_t i = 0; i < started.TaskMap.size(); ++i) {

@@ -91,6 +91,10 @@ public:
     // to run. A negative value is stored as 0.
     int CodecThreads() const { return codecThreads_; }
     void SetCodecThreads(int Threads) { codecThreads_ = Threads < 0 ? 0 : Threads; }
+    // Tasks at once that the one who starts the run passes to StartTask (the window's batch
+    // reads it); 1 (the default) one after another. A value below 1 is stored as 1.
+    int ThreadCount() const { return threadCount_; }
+    void SetThreadCount(int Count) { threadCount_ = Count < 1 ? 1 : Count; }
     // Read by a worker that starts the next task.
     std::atomic<TThreadPriority> ThreadPriority{tpNormal};
     std::atomic<bool> TriggerEventInMainThread{true};
@@ -141,6 +145,7 @@ private:
     bool previewBitmap_ = false;
     std::atomic<int> progressInterval_{500}; // read by a worker that starts the next task
     std::atomic<int> codecThreads_{0};       // the same
+    std::atomic<int> threadCount_{1};        // set by a start off the window thread
 
     std::atomic<int> finishedCount_{0};
     std::atomic<int> nextTaskIndex_{-1};

@@ -41,6 +41,12 @@ int TAppSettings::ReadInt(const char* key, int defaultValue) const
     return ini_.ReadInteger(SettingsKey::Section, key, defaultValue);
 }
 
+int TAppSettings::ReadIntWithin(const char* key, int low, int high, int defaultValue) const
+{
+    const int value = ReadInt(key, defaultValue);
+    return value < low || value > high ? defaultValue : value;
+}
+
 void TAppSettings::WriteInt(const char* key, int value) { ini_.WriteInteger(SettingsKey::Section, key, value); }
 
 std::string TAppSettings::OutPutDir() const
@@ -93,6 +99,13 @@ int TAppSettings::Mute() const { return ReadInt(SettingsKey::Mute, 0); }
 void TAppSettings::SetMute(int mute) { WriteInt(SettingsKey::Mute, mute); }
 int TAppSettings::Priority() const { return ReadInt(SettingsKey::Priority, 1); }
 void TAppSettings::SetPriority(int priority) { WriteInt(SettingsKey::Priority, priority); }
+int TAppSettings::CodecThreads() const { return ReadIntWithin(SettingsKey::CodecThreads, 0, MaxCodecThreads, 0); }
+void TAppSettings::SetCodecThreads(int threads) { WriteInt(SettingsKey::CodecThreads, threads); }
+int TAppSettings::SimultaneousJobs() const
+{
+    return ReadIntWithin(SettingsKey::SimultaneousJobs, 1, MaxSimultaneousJobs, 1);
+}
+void TAppSettings::SetSimultaneousJobs(int jobs) { WriteInt(SettingsKey::SimultaneousJobs, jobs); }
 
 std::string TAppSettings::SnapOutPutDir() const
 {

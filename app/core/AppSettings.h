@@ -16,6 +16,8 @@ inline constexpr const char* SkinIndex = "skinIndex";
 inline constexpr const char* Volume = "volume";
 inline constexpr const char* Mute = "mute";
 inline constexpr const char* Priority = "priority";
+inline constexpr const char* CodecThreads = "codecThreads";
+inline constexpr const char* SimultaneousJobs = "simultaneousJobs";
 inline constexpr const char* SnapOutPutDir = "SnapOutPutDir";
 inline constexpr const char* SnapFullSize = "snapFullSize";
 inline constexpr const char* SnapSmallSize = "snapSmallSize";
@@ -29,6 +31,11 @@ inline constexpr const char* CollapseSection = "lstformat";
 // "FormatName" as the selected profile reads it, and as the profile box reads it.
 inline constexpr const char* DefaultFormatName = "iPod Video MPEG-4";
 inline constexpr const char* DefaultFormatBoxText = "Apple iPod Video MPEG-4 Movie (*.mp4)";
+
+// The ranges of "codecThreads" (0: one per core) and "simultaneousJobs", as the command
+// line's --threads and --jobs take them.
+inline constexpr int MaxCodecThreads = 64;
+inline constexpr int MaxSimultaneousJobs = 16;
 
 // The default output and snapshot folder: $HOME/mivora (the original "c:\mivora").
 std::string DefaultOutputFolder();
@@ -69,6 +76,12 @@ public:
     void SetMute(int mute);
     int Priority() const;
     void SetPriority(int priority);
+    // Codec threads of every task (0..MaxCodecThreads, default 0) and tasks run at once
+    // (1..MaxSimultaneousJobs, default 1); a stored value outside its range reads as the default.
+    int CodecThreads() const;
+    void SetCodecThreads(int threads);
+    int SimultaneousJobs() const;
+    void SetSimultaneousJobs(int jobs);
 
     std::string SnapOutPutDir() const;
     void SetSnapOutPutDir(const std::string& folder);
@@ -89,6 +102,8 @@ public:
 
 private:
     int ReadInt(const char* key, int defaultValue) const;
+    // The default when the stored value lies outside [low, high].
+    int ReadIntWithin(const char* key, int low, int high, int defaultValue) const;
     void WriteInt(const char* key, int value);
 
     TIniFile ini_;

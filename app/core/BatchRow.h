@@ -57,7 +57,8 @@ struct TBatchProfile {
 };
 
 // What both starts do first: the "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest;
-// any other value leaves it as it is) on the converter. With no row checked that is all
+// any other value leaves it as it is), "codecThreads" as the converter's CodecThreads and
+// "simultaneousJobs" as its ThreadCount. With no row checked that is all
 // (nullopt: the start changes nothing more); otherwise the converter's tasks are cleared and
 // the chosen profile is read.
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,

@@ -26,6 +26,13 @@ void ApplyPrioritySetting(TConverterComponent& converter, int priority)
     }
 }
 
+// Both settings read their defaults when malformed, so they always apply.
+void ApplySpeedSettings(TConverterComponent& converter, const TAppSettings& settings)
+{
+    converter.SetCodecThreads(settings.CodecThreads());
+    converter.SetThreadCount(settings.SimultaneousJobs());
+}
+
 bool AnyRowChecked(const std::vector<TBatchRow>& rows)
 {
     return std::any_of(rows.begin(), rows.end(), [](const TBatchRow& row) { return row.Checked; });
@@ -48,6 +55,7 @@ std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettin
                                         const std::vector<TBatchRow>& rows)
 {
     ApplyPrioritySetting(context.Converter, settings.Priority());
+    ApplySpeedSettings(context.Converter, settings);
     if (!AnyRowChecked(rows)) {
         return std::nullopt;
     }

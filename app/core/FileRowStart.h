@@ -7,7 +7,7 @@
 
 namespace vek {
 
-// Reads "priority" and "FormatCode" from the settings and the profile's "FileExt" and
+// Reads "priority", the speed settings and "FormatCode" from the settings and the profile's "FileExt" and
 // "parazoom"; clears the converter's tasks; for every checked row in row order probes the
 // file with the converter's own probe, names the output, sets the row's zoom mode, builds
 // the options and adds the task with its output. A row whose file cannot be probed, or

@@ -18,7 +18,7 @@ std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFi
 
 // Loads the converter's libraries and the DVD plug-in from the plug-in folder (LibAVFolder())
 // when they are not loaded (Complete false when either fails). Then, as the window's title
-// start: priority, the tasks cleared, and for every checked row i (standing for title i)
+// start: priority and speed, the tasks cleared, and for every checked row i (standing for title i)
 // the title fetched again (an invalid one: the warning, no task), the output named after
 // the row caption, the row's zoom mode set from "parazoom", the task added with its trim
 // start, the options built (trim length as recording time, the frame hook when the row

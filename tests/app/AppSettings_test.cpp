@@ -42,6 +42,8 @@ std::vector<TIntegerKey> IntegerKeys()
         {"snapBmp", 1, &TAppSettings::SnapBmp, &TAppSettings::SetSnapBmp},
         {"snapJpg", 1, &TAppSettings::SnapJpg, &TAppSettings::SetSnapJpg},
         {"jpgCmp", 30, &TAppSettings::JpgCmp, &TAppSettings::SetJpgCmp},
+        {"codecThreads", 0, &TAppSettings::CodecThreads, &TAppSettings::SetCodecThreads},
+        {"simultaneousJobs", 1, &TAppSettings::SimultaneousJobs, &TAppSettings::SetSimultaneousJobs},
     };
 }
 
@@ -142,6 +144,30 @@ TEST_F(AppSettingsTest, KeyNamesIgnoreCase)
     EXPECT_EQ(settings.OutPutDir(), "/data/out");
     EXPECT_EQ(settings.SkinIndex(), 4);
     EXPECT_EQ(settings.SkinMenuIndex(), 4);
+}
+
+// Each row: the text stored under the key, and what the reading gives.
+TEST_F(AppSettingsTest, SpeedKeysReadTheDefaultOutsideTheirRange)
+{
+    struct TCase {
+        const char* Stored;
+        int CodecThreads;
+        int Jobs;
+    };
+    const TCase cases[] = {
+        {"0", 0, 1},   {"1", 1, 1},    {"2", 2, 2},    {"16", 16, 16}, {"17", 17, 1}, {"64", 64, 1},
+        {"65", 0, 1},  {"-1", 0, 1},   {"", 0, 1},     {"two", 0, 1},  {"3x", 0, 1},  {"2.5", 0, 1},
+        {"99999999999", 0, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("stored \"") + c.Stored + "\"");
+        settings.Ini().WriteString("settings", "codecThreads", c.Stored);
+        settings.Ini().WriteString("settings", "simultaneousJobs", c.Stored);
+        EXPECT_EQ(settings.CodecThreads(), c.CodecThreads);
+        EXPECT_EQ(settings.SimultaneousJobs(), c.Jobs);
+    }
+    EXPECT_EQ(MaxCodecThreads, 64);
+    EXPECT_EQ(MaxSimultaneousJobs, 16);
 }
 
 TEST_F(AppSettingsTest, CollapseFlagsAreStoredUnderTheCategoryNumber)

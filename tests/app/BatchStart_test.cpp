@@ -291,6 +291,63 @@ TEST_F(FileRowStartTest, NoCheckedRowLeavesTheTasksAlone)
     EXPECT_EQ(converter_.TaskCount(), 0);
 }
 
+class TRecordedWarnings : public TOutputNameWarning {
+public:
+    void ShowWarning(const std::string&, const std::string& text) override { Texts.push_back(text); }
+    std::vector<std::string> Texts;
+};
+
+// Each row: the texts stored under "codecThreads" and "simultaneousJobs" (nullptr: not
+// stored), and the converter's CodecThreads and ThreadCount after each start. The converter
+// starts from other values, so a setting that is not applied shows.
+TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
+{
+    struct TCase {
+        const char* Threads;
+        const char* Jobs;
+        int CodecThreads;
+        int ThreadCount;
+    };
+    const TCase cases[] = {
+        {nullptr, nullptr, 0, 1}, {"1", "2", 1, 2},   {"64", "16", 64, 16}, {"3", "1", 3, 1},
+        {"65", "17", 0, 1},       {"-1", "0", 0, 1},  {"x", "2.5", 0, 1},   {"", "two", 0, 1},
+    };
+    const std::string clip = Clip("a.wav");
+    TIniFile ini(global_.SettingsIniPath());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Threads ? c.Threads : "<none>") + " / " + (c.Jobs ? c.Jobs : "<none>"));
+        ini.DeleteKey("settings", "codecThreads");
+        ini.DeleteKey("settings", "simultaneousJobs");
+        if (c.Threads) {
+            ini.WriteString("settings", "codecThreads", c.Threads);
+        }
+        if (c.Jobs) {
+            ini.WriteString("settings", "simultaneousJobs", c.Jobs);
+        }
+        converter_.SetCodecThreads(7);
+        converter_.SetThreadCount(5);
+        std::vector<TBatchRow> rows(1);
+        rows[0].Caption = clip;
+        TNoWarning warning;
+        const TStartResult files = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+        EXPECT_EQ(files.TaskMap, std::vector<int>{0});
+        EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
+        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        converter_.ClearTasks();
+
+        // The title start's preamble is the same: with no disc at that place no title gets
+        // a working task, but the converter is set before the titles are looked at.
+        converter_.SetCodecThreads(7);
+        converter_.SetThreadCount(5);
+        rows[0].Caption = "DVD Title 1";
+        TRecordedWarnings titleWarning;
+        StartTitles({converter_, global_, question_, titleWarning, &reservations_}, (dir_ / "no-disc").string(), rows);
+        EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
+        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        converter_.ClearTasks();
+    }
+}
+
 TEST_F(FileRowStartTest, MalformedVolumeEndsTheStartWithTheConversionError)
 {
     TIniFile(global_.SettingsIniPath()).WriteString("formatInfo2800", "paraVolume", "loud");

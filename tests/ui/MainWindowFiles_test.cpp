@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <sys/resource.h>
@@ -16,6 +19,8 @@
 #include <cstdio>
 
 #include "app/ui/bridge/TConverterController.h"
+#include "app/ui/dialogs/TPreferenceDialog.h"
+#include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "components/ConverterComponent.h"
@@ -239,6 +244,78 @@ TEST_F(MainWindowFilesTest, StartTakesTheFrameSizeStillBeingTyped)
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->Width, 480);
     EXPECT_EQ(video->Height, 360);
+}
+
+// "Conversions at once" chosen in the preferences: two rows' progress moves at the same
+// time, the progress window follows one of them and says two run, and every output is whole.
+TEST_F(MainWindowFilesTest, TwoConversionsAtOnceFromThePreferences)
+{
+    TWindowRig rig;
+    vek::TMainWindow& w = rig.Show();
+    TOnNextModal preference([&](QWidget* modal) {
+        auto* dialog = qobject_cast<vek::TPreferenceDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->spedJobs()->setFocus();
+        QTest::keyClick(dialog->spedJobs(), Qt::Key_Up);
+        QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+    });
+    w.Menus().Options1->trigger();
+    ASSERT_EQ(preference.Seen(), 1);
+    ASSERT_EQ(rig.Settings().Get("simultaneousJobs"), "2");
+
+    constexpr double Seconds = 6.0;
+    std::vector<fs::path> clips;
+    for (const char* name : {"a.mpg", "b.mpg", "c.mpg"})
+        clips.push_back(MakeClip(rig.Dir() / name, Seconds, 320, 240));
+    Drop(rig, clips);
+    vek::TFileList& list = w.lvFiles();
+    ASSERT_EQ(list.RowCount(), 3);
+    // Progress often enough that a few seconds of work show several steps.
+    w.CCAVC().Component().SetProgressInterval(100);
+
+    // After each event (the window's own handlers have run by the next one): how many rows
+    // show a percentage between 0 and 100, and what the progress window shows.
+    int mostRowsMoving = 0;
+    QStringList places;
+    std::vector<std::pair<QString, QString>> placeAndFile;
+    QObject::connect(&w.CCAVC(), &vek::TConverterController::progress, &w, [&](const vek::TProgressInfo&) {
+        int moving = 0;
+        for (int r = 0; r < list.RowCount(); ++r) {
+            const QString text = list.Row(r)->text(4);
+            const int percent = text.chopped(text.endsWith(QLatin1Char('%')) ? 1 : 0).toInt();
+            moving += text.endsWith(QLatin1Char('%')) && percent > 0 && percent < 100 ? 1 : 0;
+        }
+        mostRowsMoving = std::max(mostRowsMoving, moving);
+        const vek::TProgressDialog& dialog = w.ProgressDialog();
+        if (!dialog.lblProgress()->text().isEmpty()) {
+            places << dialog.lblProgress()->text();
+            placeAndFile.emplace_back(dialog.lblProgress()->text(), dialog.lblOutput()->text());
+        }
+    });
+    w.Menus().Start1->trigger();
+    ASSERT_TRUE(rig.WaitBatch());
+
+    EXPECT_GE(mostRowsMoving, 2);
+    EXPECT_TRUE(places.contains(QStringLiteral("[2/3] (2 at once)"))) << places.join(QLatin1Char(' ')).toStdString();
+    // The file shown is always the one whose place is shown.
+    for (const auto& [place, file] : placeAndFile) {
+        const int task = place.mid(1, 1).toInt() - 1;
+        ASSERT_GE(task, 0) << place.toStdString();
+        ASSERT_LT(task, 3) << place.toStdString();
+        EXPECT_EQ(file, vek::TProgressDialog::ShortCaption(QString::fromStdString(clips[static_cast<size_t>(task)].string())))
+            << place.toStdString();
+        EXPECT_TRUE(place.endsWith(QStringLiteral("/3]")) || place.endsWith(QStringLiteral("/3] (2 at once)")))
+            << place.toStdString();
+    }
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(list.Row(r)->text(4), QStringLiteral("100%")) << r;
+    for (const char* name : {"a_(new).mp4", "b_(new).mp4", "c_(new).mp4"}) {
+        SCOPED_TRACE(name);
+        const TFullDecode decoded = DecodeWholeFile(rig.Out() / name);
+        EXPECT_EQ(decoded.Error, "");
+        EXPECT_EQ(decoded.VideoFrames, static_cast<int>(Seconds * 25)); // the clips' 25 pictures a second
+        EXPECT_NEAR(decoded.VideoEnd, Seconds, 0.15);
+    }
 }
 
 TEST_F(MainWindowFilesTest, PauseHoldsTheOutputStillUntilResume)

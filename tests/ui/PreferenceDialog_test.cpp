@@ -1,12 +1,18 @@
 // The preferences dialog: what it shows from the settings file, the pairs that keep one box
-// checked, the quality controls, Default, OK and Cancel.
+// checked, the quality controls, the speed group, Default, OK and Cancel.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -26,13 +32,26 @@ struct TShownPrefs {
     int Quality;
     bool QualityEnabled;
     int Priority;
+    int Threads;
+    QString ThreadsText;
+    int Jobs;
 };
 
 TShownPrefs Shown(const TPreferenceDialog& d)
 {
     return {d.edtSnapDirectory()->text(), d.ckSmallSize()->isChecked(), d.ckFullSize()->isChecked(),
             d.ckBmp()->isChecked(),       d.ckJpg()->isChecked(),       d.spedCmp()->value(),
-            d.spedCmp()->isEnabled() && d.trcCmp()->isEnabled(),        d.rdGrpPriority()->checkedId()};
+            d.spedCmp()->isEnabled() && d.trcCmp()->isEnabled(),        d.rdGrpPriority()->checkedId(),
+            d.spedCodecThreads()->value(), d.spedCodecThreads()->text(), d.spedJobs()->value()};
+}
+
+// Steps a spin box with the arrow keys, as a user does.
+void Step(QSpinBox* spin, int steps)
+{
+    spin->setFocus();
+    for (int i = 0; i < std::abs(steps); ++i) {
+        QTest::keyClick(spin, steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+    }
 }
 
 void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
@@ -50,6 +69,15 @@ TEST(PreferenceDialog, FreshSettingsShowTheDefaultsAndRanges)
     EXPECT_EQ(dialog.trcCmp()->value(), 30);
     EXPECT_TRUE(shown.QualityEnabled);
     EXPECT_EQ(shown.Priority, 1);
+    EXPECT_EQ(shown.Threads, 0);
+    EXPECT_EQ(shown.ThreadsText, QStringLiteral("Automatic"));
+    EXPECT_EQ(shown.Jobs, 1);
+    EXPECT_EQ(dialog.spedCodecThreads()->objectName(), QStringLiteral("spedCodecThreads"));
+    EXPECT_EQ(dialog.spedJobs()->objectName(), QStringLiteral("spedJobs"));
+    EXPECT_EQ(dialog.spedCodecThreads()->minimum(), 0);
+    EXPECT_EQ(dialog.spedCodecThreads()->maximum(), 64);
+    EXPECT_EQ(dialog.spedJobs()->minimum(), 1);
+    EXPECT_EQ(dialog.spedJobs()->maximum(), 16);
     EXPECT_EQ(dialog.PriorityButton(1)->text(), QStringLiteral("Normal"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Preference"));
     EXPECT_EQ(dialog.size(), TPreferenceDialog::ShownSize());
@@ -63,6 +91,8 @@ TEST(PreferenceDialog, FreshSettingsShowTheDefaultsAndRanges)
     dialog.reject();
     // Showing writes nothing.
     EXPECT_EQ(settings.Get("snapBmp"), "<none>");
+    EXPECT_EQ(settings.Get("codecThreads"), "<none>");
+    EXPECT_EQ(settings.Get("simultaneousJobs"), "<none>");
 }
 
 TEST(PreferenceDialog, OkWritesTheChoicesAndTheNextShowingReadsThemBack)
@@ -83,6 +113,9 @@ TEST(PreferenceDialog, OkWritesTheChoicesAndTheNextShowingReadsThemBack)
         EXPECT_EQ(dialog.trcCmp()->value(), 77);
         QTest::mouseClick(dialog.PriorityButton(3), Qt::LeftButton, {}, QPoint(6, 6));
         Click(dialog.ckBmp());
+        Step(dialog.spedCodecThreads(), 4);
+        Step(dialog.spedJobs(), 2);
+        EXPECT_EQ(dialog.spedCodecThreads()->text(), QStringLiteral("4"));
         QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -92,6 +125,8 @@ TEST(PreferenceDialog, OkWritesTheChoicesAndTheNextShowingReadsThemBack)
     EXPECT_EQ(settings.Get("snapJpg"), "1");
     EXPECT_EQ(settings.Get("jpgCmp"), "77");
     EXPECT_EQ(settings.Get("priority"), "3");
+    EXPECT_EQ(settings.Get("codecThreads"), "4");
+    EXPECT_EQ(settings.Get("simultaneousJobs"), "3");
     EXPECT_EQ(settings.Get("SnapOutPutDir"), vek::DefaultOutputFolder());
 
     TPreferenceDialog again(settings.Path());
@@ -104,6 +139,113 @@ TEST(PreferenceDialog, OkWritesTheChoicesAndTheNextShowingReadsThemBack)
     EXPECT_EQ(shown.Quality, 77);
     EXPECT_EQ(again.trcCmp()->value(), 77);
     EXPECT_EQ(shown.Priority, 3);
+    EXPECT_EQ(shown.Threads, 4);
+    EXPECT_EQ(shown.Jobs, 3);
+}
+
+// Each row: the texts stored for the two speed keys, and what the spin boxes show.
+TEST(PreferenceDialog, StoredSpeedValuesShowWithinTheirRanges)
+{
+    UiApp();
+    struct TCase {
+        const char* Threads;
+        const char* Jobs;
+        int ShownThreads;
+        const char* ThreadsText;
+        int ShownJobs;
+    };
+    const TCase cases[] = {
+        {"64", "16", 64, "64", 16},     {"1", "2", 1, "1", 2},           {"0", "1", 0, "Automatic", 1},
+        {"65", "17", 0, "Automatic", 1}, {"-2", "0", 0, "Automatic", 1}, {"many", "2x", 0, "Automatic", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Threads) + " / " + c.Jobs);
+        TTestSettings settings;
+        settings.Set("codecThreads", c.Threads);
+        settings.Set("simultaneousJobs", c.Jobs);
+        TPreferenceDialog dialog(settings.Path());
+        dialog.show();
+        const TShownPrefs shown = Shown(dialog);
+        EXPECT_EQ(shown.Threads, c.ShownThreads);
+        EXPECT_EQ(shown.ThreadsText, QLatin1String(c.ThreadsText));
+        EXPECT_EQ(shown.Jobs, c.ShownJobs);
+        // The arrows stop at the ends of the ranges.
+        Step(dialog.spedCodecThreads(), 70);
+        Step(dialog.spedJobs(), 20);
+        EXPECT_EQ(dialog.spedCodecThreads()->value(), 64);
+        EXPECT_EQ(dialog.spedJobs()->value(), 16);
+        Step(dialog.spedCodecThreads(), -70);
+        Step(dialog.spedJobs(), -20);
+        EXPECT_EQ(dialog.spedCodecThreads()->text(), QStringLiteral("Automatic"));
+        EXPECT_EQ(dialog.spedJobs()->value(), 1);
+        dialog.reject();
+        EXPECT_EQ(settings.Get("codecThreads"), c.Threads);
+        EXPECT_EQ(settings.Get("simultaneousJobs"), c.Jobs);
+    }
+}
+
+// The speed group under the priority group, whole and unobstructed in the dialog's picture
+// at its shown size.
+TEST(PreferenceDialog, TheSpeedGroupShowsWholeBelowThePriority)
+{
+    UiApp();
+    TTestSettings settings;
+    settings.Set("codecThreads", "12");
+    settings.Set("simultaneousJobs", "3");
+    TPreferenceDialog dialog(settings.Path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* priority = dialog.findChild<QGroupBox*>(QStringLiteral("grpPriority"));
+    auto* speed = dialog.findChild<QGroupBox*>(QStringLiteral("grpSpeed"));
+    ASSERT_NE(priority, nullptr);
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->title(), QStringLiteral("Speed"));
+    EXPECT_EQ(dialog.size(), TPreferenceDialog::ShownSize());
+    EXPECT_GE(speed->geometry().top(), priority->geometry().bottom());
+    EXPECT_LT(speed->geometry().bottom(), dialog.btnOk()->geometry().top());
+    EXPECT_TRUE(dialog.rect().contains(speed->geometry()));
+    EXPECT_GE(speed->height(), speed->minimumSizeHint().height());
+
+    QStringList captions;
+    for (const QLabel* label : speed->findChildren<QLabel*>()) {
+        captions << label->text();
+        EXPECT_TRUE(label->buddy() == dialog.spedCodecThreads() || label->buddy() == dialog.spedJobs())
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Codec threads:"), QStringLiteral("Conversions at once:")}));
+
+    // Each part of the group is drawn in the dialog's picture (more than a plain background)
+    // and no other widget lies over it.
+    const QImage whole = dialog.grab().toImage();
+    const QString shots = qEnvironmentVariable("VEK_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        whole.save(shots + QStringLiteral("/preference-speed.png"));
+    }
+    for (QWidget* part : {static_cast<QWidget*>(dialog.spedCodecThreads()), static_cast<QWidget*>(dialog.spedJobs()),
+                          static_cast<QWidget*>(speed->findChildren<QLabel*>().value(0)),
+                          static_cast<QWidget*>(speed->findChildren<QLabel*>().value(1))}) {
+        ASSERT_NE(part, nullptr);
+        SCOPED_TRACE(part->objectName().toStdString());
+        const QRect at(part->mapTo(&dialog, QPoint(0, 0)), part->size());
+        ASSERT_TRUE(dialog.rect().contains(at));
+        QSet<QRgb> colours;
+        const QImage region = whole.copy(at).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x)
+                colours.insert(region.pixel(x, y));
+        EXPECT_GT(colours.size(), 8);
+        for (const QWidget* other : dialog.findChildren<QWidget*>()) {
+            if (!other->isVisible() || other == part || other->isAncestorOf(part) || part->isAncestorOf(other))
+                continue;
+            const QRect otherAt(other->mapTo(&dialog, QPoint(0, 0)), other->size());
+            EXPECT_FALSE(otherAt.intersects(at)) << other->metaObject()->className() << " "
+                                                 << other->objectName().toStdString();
+        }
+        EXPECT_GE(part->width(), part->sizeHint().width());
+    }
+    EXPECT_EQ(dialog.spedCodecThreads()->text(), QStringLiteral("12"));
+    EXPECT_EQ(dialog.spedJobs()->text(), QStringLiteral("3"));
 }
 
 TEST(PreferenceDialog, StoredValuesShowAsTheyAreAndQualityFollowsJpg)
@@ -165,15 +307,21 @@ TEST(PreferenceDialog, CancelWritesNothingAndTheNextShowingShowsTheStoredValues)
     dialog.trcCmp()->setValue(90);
     Click(dialog.ckFullSize());
     QTest::mouseClick(dialog.PriorityButton(0), Qt::LeftButton, {}, QPoint(6, 6));
+    Step(dialog.spedCodecThreads(), 3);
+    Step(dialog.spedJobs(), 2);
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(settings.Get("jpgCmp"), "40");
     EXPECT_EQ(settings.Get("snapFullSize"), "<none>");
     EXPECT_EQ(settings.Get("priority"), "<none>");
+    EXPECT_EQ(settings.Get("codecThreads"), "<none>");
+    EXPECT_EQ(settings.Get("simultaneousJobs"), "<none>");
     dialog.show(); // the same dialog, shown again
     EXPECT_EQ(dialog.spedCmp()->value(), 40);
     EXPECT_TRUE(dialog.ckFullSize()->isChecked());
     EXPECT_EQ(dialog.rdGrpPriority()->checkedId(), 1);
+    EXPECT_EQ(dialog.spedCodecThreads()->text(), QStringLiteral("Automatic"));
+    EXPECT_EQ(dialog.spedJobs()->value(), 1);
 }
 
 TEST(PreferenceDialog, DefaultShowsTheDefaultsWithoutWritingAndOkStoresThem)
@@ -181,8 +329,12 @@ TEST(PreferenceDialog, DefaultShowsTheDefaultsWithoutWritingAndOkStoresThem)
     UiApp();
     TTestSettings settings;
     settings.Set("SnapOutPutDir", "/tmp/elsewhere");
+    settings.Set("codecThreads", "8");
+    settings.Set("simultaneousJobs", "4");
     TPreferenceDialog dialog(settings.Path());
     dialog.show();
+    EXPECT_EQ(dialog.spedCodecThreads()->value(), 8);
+    EXPECT_EQ(dialog.spedJobs()->value(), 4);
     QTest::mouseClick(dialog.btnDefault(), Qt::LeftButton);
     const TShownPrefs shown = Shown(dialog);
     EXPECT_EQ(shown.Folder, QString::fromStdString(vek::DefaultOutputFolder()));
@@ -192,8 +344,12 @@ TEST(PreferenceDialog, DefaultShowsTheDefaultsWithoutWritingAndOkStoresThem)
     EXPECT_FALSE(shown.Small);
     EXPECT_EQ(shown.Quality, 20);
     EXPECT_EQ(shown.Priority, 1);
+    EXPECT_EQ(shown.ThreadsText, QStringLiteral("Automatic"));
+    EXPECT_EQ(shown.Jobs, 1);
     EXPECT_EQ(settings.Get("SnapOutPutDir"), "/tmp/elsewhere");
     EXPECT_EQ(settings.Get("snapJpg"), "<none>");
+    EXPECT_EQ(settings.Get("codecThreads"), "8");
+    EXPECT_EQ(settings.Get("simultaneousJobs"), "4");
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
     EXPECT_EQ(settings.Get("SnapOutPutDir"), vek::DefaultOutputFolder());
     EXPECT_EQ(settings.Get("snapJpg"), "0");
@@ -202,6 +358,8 @@ TEST(PreferenceDialog, DefaultShowsTheDefaultsWithoutWritingAndOkStoresThem)
     EXPECT_EQ(settings.Get("snapSmallSize"), "0");
     EXPECT_EQ(settings.Get("jpgCmp"), "20");
     EXPECT_EQ(settings.Get("priority"), "1");
+    EXPECT_EQ(settings.Get("codecThreads"), "0");
+    EXPECT_EQ(settings.Get("simultaneousJobs"), "1");
 }
 
 TEST(PreferenceDialog, OkWithAnEmptyFolderStoresTheDefaultFolder)

@@ -307,6 +307,73 @@ TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
     ASSERT_TRUE(WaitForClose());
 }
 
+// Several tasks at once: the figures, the bar and the picture follow the newest running task
+// and never flip to an older one until the newer has ended. Each row: an event of a task (a
+// progress at a percentage, a picture, or its end), then the file shown, the bar, whether
+// the place says two run at once, and the picture's colour.
+TEST_F(ProgressDialogTest, WithTasksAtOnceTheNewestRunningTaskIsShown)
+{
+    controller_->Component().SetThreadCount(2);
+    dialog_->SetItemCaptions({QStringLiteral("zero.mpg"), QStringLiteral("one.mpg"), QStringLiteral("two.mpg")});
+    dialog_->open(); // an empty batch: its final event waits for the event loop
+    enum TKind { Progress, Picture, Finished };
+    struct TCase {
+        TKind Kind;
+        int Task;
+        int Percent;
+        const char* File;
+        int Bar;
+        bool AtOnce;
+        QColor Shown;
+    };
+    const QColor none, red(Qt::red), blue(Qt::blue), green(Qt::green);
+    const TCase cases[] = {
+        {Progress, 0, 30, "zero.mpg", 30, false, none},
+        {Picture, 0, 0, "zero.mpg", 30, false, red},
+        {Progress, 1, 10, "one.mpg", 10, true, red},
+        {Picture, 1, 0, "one.mpg", 10, true, blue},
+        {Progress, 0, 40, "one.mpg", 10, true, blue}, // the older task: not shown
+        {Picture, 0, 0, "one.mpg", 10, true, blue},
+        {Finished, 1, 0, "one.mpg", 100, true, blue},
+        {Progress, 0, 50, "zero.mpg", 50, false, blue}, // the newest still running
+        {Progress, 2, 5, "two.mpg", 5, true, blue},
+        {Picture, 2, 0, "two.mpg", 5, true, green},
+        {Finished, 0, 0, "two.mpg", 5, true, green}, // another task's end leaves the bar
+        {Progress, 2, 20, "two.mpg", 20, false, green},
+        {Progress, 1, 90, "two.mpg", 20, false, green}, // a late event of an ended task
+        {Finished, 2, 0, "two.mpg", 100, false, green},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("event " + std::to_string(i));
+        if (c.Kind == Progress) {
+            vek::TProgressInfo info;
+            info.TaskIndex = c.Task;
+            info.TotalDuration = 10000000;
+            info.CurrentDuration = info.TotalDuration * c.Percent / 100;
+            emit controller_->progress(info);
+        } else if (c.Kind == Picture) {
+            QImage picture(32, 18, QImage::Format_RGB888);
+            picture.fill(c.Task == 0 ? red : c.Task == 1 ? blue : green);
+            emit controller_->previewBitmap(c.Task, picture, 1, 0);
+        } else {
+            emit controller_->terminated(vek::TTerminateInfo{c.Task, true, false, ""});
+        }
+        EXPECT_EQ(dialog_->lblOutput()->text(), QLatin1String(c.File));
+        EXPECT_EQ(dialog_->progbarFile()->value(), c.Bar);
+        EXPECT_EQ(dialog_->lblProgress()->text().endsWith(QStringLiteral(" (2 at once)")), c.AtOnce)
+            << dialog_->lblProgress()->text().toStdString();
+        if (c.Shown.isValid()) {
+            ASSERT_FALSE(dialog_->PreviewFrame().isNull());
+            EXPECT_EQ(dialog_->PreviewFrame().pixelColor(0, 0), c.Shown);
+        } else {
+            EXPECT_TRUE(dialog_->PreviewFrame().isNull());
+        }
+    }
+    ASSERT_TRUE(WaitForClose());
+    EXPECT_TRUE(dialog_->BatchCompleted());
+}
+
 TEST_F(ProgressDialogTest, TheFileLabelShortensLongCaptionsKeepingTheExtension)
 {
     using vek::TProgressDialog;

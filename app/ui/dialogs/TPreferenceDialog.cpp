@@ -29,6 +29,8 @@ namespace {
 
 constexpr int DefaultQuality = 20; // what "&Default" shows (a fresh file reads 30)
 const char* const PriorityNames[] = {"Idle", "Normal", "Lower", "Lowest"};
+constexpr int DefaultCodecThreads = 0; // automatic: one per core
+constexpr int DefaultJobs = 1;
 
 QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
 {
@@ -104,6 +106,28 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
         priorityRow->addWidget(button, 1);
     }
 
+    auto* speed = new QGroupBox(QStringLiteral("Speed"), this);
+    speed->setObjectName(QStringLiteral("grpSpeed"));
+    spedCodecThreads_ = new QSpinBox(speed);
+    spedCodecThreads_->setObjectName(QStringLiteral("spedCodecThreads"));
+    spedCodecThreads_->setRange(0, MaxCodecThreads);
+    spedCodecThreads_->setSpecialValueText(QStringLiteral("Automatic"));
+    spedCodecThreads_->setToolTip(QStringLiteral("Threads of each conversion's codecs; Automatic: one per processor core"));
+    spedJobs_ = new QSpinBox(speed);
+    spedJobs_->setObjectName(QStringLiteral("spedJobs"));
+    spedJobs_->setRange(1, MaxSimultaneousJobs);
+    spedJobs_->setToolTip(QStringLiteral("How many files or titles are converted at the same time"));
+    auto* speedGrid = new QGridLayout(speed);
+    auto* threadsLabel = new QLabel(QStringLiteral("Codec threads:"), speed);
+    threadsLabel->setBuddy(spedCodecThreads_);
+    auto* jobsLabel = new QLabel(QStringLiteral("Conversions at once:"), speed);
+    jobsLabel->setBuddy(spedJobs_);
+    speedGrid->addWidget(threadsLabel, 0, 0);
+    speedGrid->addWidget(spedCodecThreads_, 0, 1);
+    speedGrid->addWidget(jobsLabel, 1, 0);
+    speedGrid->addWidget(spedJobs_, 1, 1);
+    speedGrid->setColumnStretch(2, 1);
+
     btnDefault_ = NewButton("btnDefault", "&Default", this);
     btnOk_ = NewButton("btnOk", "&Ok", this);
     btnCancel_ = NewButton("btnCancel", "&Cancel", this);
@@ -117,6 +141,7 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(snapshot);
     layout->addWidget(priority);
+    layout->addWidget(speed);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
@@ -176,6 +201,8 @@ void TPreferenceDialog::FormShow()
     spedCmp_->setValue(quality);
     trcCmp_->setValue(quality);
     SetPriority(settings.Priority());
+    spedCodecThreads_->setValue(settings.CodecThreads());
+    spedJobs_->setValue(settings.SimultaneousJobs());
 }
 
 void TPreferenceDialog::KeepOneChecked(QCheckBox* clicked, QCheckBox* other)
@@ -228,6 +255,8 @@ void TPreferenceDialog::btnDefaultClick()
     ckSmallSize_->setChecked(false);
     ckJpgClick();
     SetPriority(1);
+    spedCodecThreads_->setValue(DefaultCodecThreads);
+    spedJobs_->setValue(DefaultJobs);
     spedCmp_->setValue(DefaultQuality);
     trcCmp_->setValue(DefaultQuality);
 }
@@ -247,6 +276,8 @@ void TPreferenceDialog::btnOkClick()
     if (rdGrpPriority_->checkedId() >= 0) {
         settings.SetPriority(rdGrpPriority_->checkedId());
     }
+    settings.SetCodecThreads(spedCodecThreads_->value());
+    settings.SetSimultaneousJobs(spedJobs_->value());
     accept();
 }
 

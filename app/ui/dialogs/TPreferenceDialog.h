@@ -1,6 +1,6 @@
 #pragma once
-// The preferences: the snapshot folder, sizes, formats and JPEG quality, and the work
-// priority, all kept in the settings file. Made once and shown modally; every showing reads
+// The preferences: the snapshot folder, sizes, formats and JPEG quality, the work priority,
+// and the speed (codec threads, conversions at once), all kept in the settings file. Made once and shown modally; every showing reads
 // the stored values again.
 #include <QDialog>
 
@@ -33,7 +33,7 @@ public:
     explicit TPreferenceDialog(std::string settingsPath, QWidget* parent = nullptr,
                                std::string mountsFile = "/proc/mounts");
 
-    static QSize ShownSize() { return {480, 390}; }
+    static QSize ShownSize() { return {480, 470}; }
 
     QLineEdit* edtSnapDirectory() const { return edtSnapDirectory_; }
     QPushButton* btnBrows() const { return btnBrows_; }
@@ -46,6 +46,8 @@ public:
     QSlider* trcCmp() const { return trcCmp_; }
     QButtonGroup* rdGrpPriority() const { return rdGrpPriority_; }
     QRadioButton* PriorityButton(int index) const;
+    QSpinBox* spedCodecThreads() const { return spedCodecThreads_; }
+    QSpinBox* spedJobs() const { return spedJobs_; }
     QPushButton* btnDefault() const { return btnDefault_; }
     QPushButton* btnOk() const { return btnOk_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -77,6 +79,8 @@ private:
     QSpinBox* spedCmp_ = nullptr;
     QSlider* trcCmp_ = nullptr;
     QButtonGroup* rdGrpPriority_ = nullptr;
+    QSpinBox* spedCodecThreads_ = nullptr;
+    QSpinBox* spedJobs_ = nullptr;
     QPushButton* btnDefault_ = nullptr;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;

@@ -190,10 +190,11 @@ void TProgressDialog::FormShow()
     running_ = true;
     stopped_ = false;
     completed_ = false;
-    ended_ = 0;
+    runningTasks_.clear();
+    endedTasks_.clear();
     Timer1_->start();
     try {
-        converter_.StartTask(1);
+        converter_.StartTask(converter_.ThreadCount());
     } catch (...) {
         // Nothing of this dialog runs: it goes again without stopping whatever does run,
         // and says why once it is out of the way.
@@ -231,9 +232,20 @@ void TProgressDialog::ShowPaused(bool paused)
 void TProgressDialog::btnPauseClick() { converter_.Pause(); }
 void TProgressDialog::btnResumeClick() { converter_.Resume(); }
 
+bool TProgressDialog::Follows(int taskIndex)
+{
+    if (taskIndex < 0 || endedTasks_.count(taskIndex) > 0) {
+        return false;
+    }
+    // The newest task: one after another that is each task in turn, and tasks at once do
+    // not flip the figures and the picture between files.
+    runningTasks_.insert(taskIndex);
+    return taskIndex == *runningTasks_.rbegin();
+}
+
 void TProgressDialog::OnProgress(const TProgressInfo& info)
 {
-    if (!running_) {
+    if (!running_ || !Follows(info.TaskIndex)) {
         return;
     }
     if (info.TotalDuration > 0) {
@@ -245,14 +257,21 @@ void TProgressDialog::OnProgress(const TProgressInfo& info)
     }
     lblTime_->setText(Seconds(info.CurrentDuration));
     lblSize_->setText(QString::number(info.CurrentSize / 1000) + QStringLiteral(" kb"));
-    lblProgress_->setText(QStringLiteral("[%1/%2]").arg(info.TaskIndex + 1).arg(converter_.TaskCount()));
+    QString place = QStringLiteral("[%1/%2]").arg(info.TaskIndex + 1).arg(converter_.TaskCount());
+    // A task's first event may come before the end of the one it follows: never more than
+    // the batch runs at once.
+    const int atOnce = std::min(static_cast<int>(runningTasks_.size()), converter_.ThreadCount());
+    if (atOnce > 1) {
+        place += QStringLiteral(" (%1 at once)").arg(atOnce);
+    }
+    lblProgress_->setText(place);
     lblOutput_->setText(info.TaskIndex >= 0 && info.TaskIndex < captions_.size() ? ShortCaption(captions_[info.TaskIndex])
                                                                                  : QString());
 }
 
-void TProgressDialog::OnPreviewBitmap(int, const QImage& picture)
+void TProgressDialog::OnPreviewBitmap(int taskIndex, const QImage& picture)
 {
-    if (running_ && !picture.isNull()) {
+    if (running_ && !picture.isNull() && Follows(taskIndex)) {
         previewFrame_ = picture; // the controller's own copy: nothing else holds it
         frameChanged_ = true;
     }
@@ -285,9 +304,13 @@ void TProgressDialog::OnTerminate(const TTerminateInfo& info)
         return; // a run this dialog no longer shows
     }
     if (info.TaskIndex >= 0) {
-        ++ended_;
+        const bool followed = !runningTasks_.empty() && info.TaskIndex == *runningTasks_.rbegin();
+        runningTasks_.erase(info.TaskIndex);
+        endedTasks_.insert(info.TaskIndex);
         if (info.Finished) {
-            progbarFile_->setValue(100);
+            if (followed || runningTasks_.empty()) { // not while another task is on show
+                progbarFile_->setValue(100);
+            }
         } else if (!info.ErrorOccurred) {
             stopped_ = true; // stopped from elsewhere: the batch did not run to its end
         }
@@ -303,7 +326,7 @@ void TProgressDialog::BatchEnded()
     }
     // A failed task does not keep the computer on all night; a cancel or a stop means the
     // user is at the machine, so nothing happens then.
-    completed_ = !stopped_ && ended_ > 0;
+    completed_ = !stopped_ && !endedTasks_.empty();
     running_ = false;
     accept();
     if (completed_) {

@@ -1,8 +1,9 @@
 #pragma once
 // The modal window of a running batch: the live picture of the frame being converted,
 // the figures of the task, pause, resume and cancel, the two choices for the end of the
-// batch and the snapshot button. Showing it starts the converter's queued tasks; closing it
-// stops them and waits. It follows the converter controller's signals by itself.
+// batch and the snapshot button. Showing it starts the converter's queued tasks (as many at
+// once as the batch's start chose); closing it stops them and waits. It follows the converter
+// controller's signals by itself; with several tasks at once, the newest one.
 #include <QDialog>
 #include <QImage>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 class QCheckBox;
 class QLabel;
@@ -95,6 +97,8 @@ private:
     void OnProgress(const TProgressInfo& info);
     void OnPreviewBitmap(int taskIndex, const QImage& picture);
     void OnTerminate(const TTerminateInfo& info);
+    // Notes an event of the task; true when the figures and the picture follow it.
+    bool Follows(int taskIndex);
     void RunEndActions();
 
     TConverterController& converter_;
@@ -109,7 +113,8 @@ private:
     bool running_ = false;   // shown and the run not yet over for this dialog
     bool stopped_ = false;   // a task of this run was stopped, or the user cancelled
     bool completed_ = false;
-    int ended_ = 0;          // tasks of this run that ended
+    std::set<int> runningTasks_; // tasks of this run heard from that have not ended
+    std::set<int> endedTasks_;
 
     QLabel* imgPreview_ = nullptr;
     QLabel* lblTime_ = nullptr;

@@ -83,7 +83,7 @@ public:
     TBatchControl& Batch() const { return *batch_; }
 
     // The batch's tasks are set: show the progress dialog, which starts them
-    // (StartTask(1)) when it opens. Must return while they run.
+    // (as many at once as the start chose) when it opens. Must return while they run.
     void ShowProgressDialog();
     // Every task has ended.
     void CloseProgressDialog();
