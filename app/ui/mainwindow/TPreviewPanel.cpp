@@ -53,7 +53,8 @@ int ValueAt(const QSlider& slider, int x)
 } // namespace
 
 TPreviewPanel::TPreviewPanel(TMainWindow& window)
-    : QObject(&window), window_(window), area_(window.Preview()), player_(window.VADareva())
+    : QObject(&window), window_(window), area_(window.Preview()), player_(window.VADareva()),
+      bar_(area_.trcPreview()), volume_(area_.trcVolume())
 {
     setObjectName(QStringLiteral("PreviewPanel"));
     connect(area_.imgbtnPlay(), &QToolButton::clicked, this, Guarded(this, &TPreviewPanel::imgbtnPlayClick));
@@ -75,8 +76,8 @@ TPreviewPanel::TPreviewPanel(TMainWindow& window)
             player_.ScreenResized(width, height);
         }
     });
-    area_.trcPreview()->installEventFilter(this);
-    area_.trcVolume()->installEventFilter(this);
+    bar_->installEventFilter(this);
+    volume_->installEventFilter(this);
 }
 
 void TPreviewPanel::BindLibraries()
@@ -254,7 +255,7 @@ void TPreviewPanel::VADarevaState(int state)
 
 bool TPreviewPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    QSlider* bar = area_.trcPreview();
+    QSlider* bar = bar_;
     if (watched == bar) {
         // The bar follows the mouse while the left button is down; the release seeks.
         const QEvent::Type type = event->type();
@@ -279,7 +280,7 @@ bool TPreviewPanel::eventFilter(QObject* watched, QEvent* event)
             }
             return true;
         }
-    } else if (watched == area_.trcVolume() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == volume_ && event->type() == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             Guarded([this] { trcVolumeMouseUp(); })();
         }

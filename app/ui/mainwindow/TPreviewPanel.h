@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QSlider;
 class QTreeWidgetItem;
 
 namespace vek {
@@ -60,6 +61,10 @@ private:
     TMainWindow& window_;
     TPreviewArea& area_;
     TPlayerController& player_;
+    // The filtered sliders, kept here: their events still come while the area that holds
+    // them is being destroyed, when its accessors can no longer be called.
+    QSlider* const bar_;
+    QSlider* const volume_;
     bool previewPanel_ = false;
     std::int64_t longestCallNs_ = 0;
 };
