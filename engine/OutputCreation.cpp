@@ -179,7 +179,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
         return -1;
     };
 
-    const std::string libraryName = ToLibraryFileName(FileName);
+    const std::string libraryName = ToLibraryOutputName(FileName);
     const AVOutputFormat* format;
     if (!FormatName.empty()) {
         format = ff::av_guess_format(FormatName.c_str(), nullptr, nullptr);

@@ -47,12 +47,13 @@ bool NeedsUnicodeProtocol(const std::string& name)
     }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(name, error);
-    if (!error && std::filesystem::exists(status)) {
-        return !std::filesystem::is_directory(status);
-    }
-    // A file still to be written ("Movie: Part 2.mkv"): a file too when no protocol of the
-    // libraries answers to its scheme.
-    return ff::avio_find_protocol_name && !ff::avio_find_protocol_name(name.c_str());
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+bool ReadsLikeUnknownAddress(const std::string& name)
+{
+    return LooksLikeProtocolAddress(name) && !IsListedProtocol(name) && ff::avio_find_protocol_name &&
+           !ff::avio_find_protocol_name(name.c_str());
 }
 
 std::string ToLibraryFileName(const std::string& name)

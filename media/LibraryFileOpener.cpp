@@ -225,6 +225,24 @@ bool OpenCustomStream(const std::string& name, int flags, std::unique_ptr<TCusto
 
 } // namespace
 
+std::string ToLibraryOutputName(const std::string& name)
+{
+    std::string library = ToLibraryFileName(name);
+    if (library != name || !ReadsLikeUnknownAddress(name)) {
+        return library;
+    }
+    {
+        TRegistry& registry = Registry();
+        std::lock_guard lock(registry.Mutex);
+        for (const auto& entry : registry.Factories) {
+            if (name.compare(0, entry.first.size(), entry.first) == 0) {
+                return library;
+            }
+        }
+    }
+    return UnicodeProtocolPrefix + name;
+}
+
 void RegisterCustomInput(const std::string& prefix, TCustomStreamFactory factory)
 {
     if (prefix.empty()) {

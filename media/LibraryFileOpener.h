@@ -69,6 +69,11 @@ std::vector<std::pair<std::string, std::string>> LibraryInputConversionOptions(c
 // The InputFacts of that stream; empty for other inputs.
 TCustomInputFacts LibraryInputFacts(const AVFormatContext* ctx);
 
+// The name an output is opened under: as ToLibraryFileName, and a new file whose name reads
+// like an address of no protocol (neither the libraries' nor a registered prefix) is wrapped
+// too, so that "Movie: Part 2.mkv" is written as a file.
+std::string ToLibraryOutputName(const std::string& name);
+
 // avio_open through the helper (for outputs; registered prefixes too, the factory gets the
 // flags). Close only with CloseLibraryOutput, which flushes custom I/O first.
 int OpenLibraryOutput(AVIOContext** pb, const std::string& libraryName, int flags);

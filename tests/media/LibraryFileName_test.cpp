@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/FFmpegLoader.h"
+#include "media/LibraryFileOpener.h"
 #include "media/LibraryFileName.h"
 #include "tests/fixtures/TempDir.h"
 
@@ -90,19 +91,26 @@ TEST(LibraryFileName, ExistingLocalFileWithAColonIsOpenedAsAFile)
     }
 }
 
-// A file still to be written whose name reads like an address of no protocol the libraries
-// have ("Movie: Part 2.mkv") is a file too; addresses of their protocols stay addresses.
-TEST(LibraryFileName, ANewFileWithAColonIsAFileUnlessItsSchemeIsAProtocol)
+// An output still to be written whose name reads like an address of no protocol ("Movie:
+// Part 2.mkv") is a file too; addresses of the libraries' protocols and registered prefixes
+// stay addresses, and input names are never taken for new files (opendvd: titles).
+TEST(LibraryFileName, ANewOutputWithAColonIsAFileUnlessItsSchemeIsAProtocol)
 {
     ASSERT_TRUE(vek::FFmpegLoader().Load(vek::ConverterLibSet)) << vek::FFmpegLoader().LastError();
     vektest::TTempDir dir("vekcolon");
     TWorkingFolder here(dir.Path());
+    RegisterCustomInput("memout:", [](const std::string&, int, int*) { return std::unique_ptr<TCustomStream>(); });
     for (const std::string name : {"clip:2.mp4", "Movie: Part 2.mkv", "out:1.mkv"}) {
-        EXPECT_TRUE(NeedsUnicodeProtocol(name)) << name;
+        EXPECT_EQ(ToLibraryOutputName(name), "unicode:utf8:" + name);
+        EXPECT_EQ(ToLibraryFileName(name), name) << "an input that does not exist stays as named";
     }
-    for (const std::string name : {"file:new.mkv", "pipe:1", "http://localhost/a.mp4", "udp://127.0.0.1:1234", "new.mkv"}) {
-        EXPECT_FALSE(NeedsUnicodeProtocol(name)) << name;
+    for (const std::string name : {"file:new.mkv", "pipe:1", "http://localhost/a.mp4", "udp://127.0.0.1:1234", "new.mkv",
+                                   "memout:1"}) {
+        EXPECT_EQ(ToLibraryOutputName(name), name) << name;
+        EXPECT_EQ(ToLibraryFileName(name), name) << name;
     }
+    EXPECT_EQ(ToLibraryFileName("opendvd:/dev/sr0|Title=1"), "opendvd:/dev/sr0|Title=1");
+    UnregisterCustomInput("memout:");
 }
 
 } // namespace
