@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unistd.h>
 
 #include "cli/CliLog.h"
@@ -68,6 +68,7 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
              const std::vector<std::string>& setupFailures, int jobs)
 {
     std::mutex lock;
+    std::condition_variable changed; // a task ended: the summary is not kept waiting
     std::vector<TTaskState> states(tasks.size());
     bool allDone = false;
     converter.TriggerEventInMainThread = false;
@@ -89,6 +90,7 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
             // The library's last error line; with several jobs it may be another task's.
             states[static_cast<size_t>(info.TaskIndex)].LibraryError = TakeLastLibraryError();
         }
+        changed.notify_all();
     };
 
     TInterruptGuard interrupts;
@@ -136,7 +138,9 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
         if (done) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Woken at once by the end of the batch, else every 100 ms for the progress and Ctrl-C.
+        std::unique_lock guard(lock);
+        changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return allDone; });
     }
     converter.OnProgress = nullptr;
     converter.OnTerminate = nullptr;

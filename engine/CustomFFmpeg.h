@@ -330,8 +330,9 @@ public:
     bool ExitOnError = false;
     bool FrameHooksActive = false;
     int Verbose = 1;
-    // Codec threads of every decoder and encoder the run opens: 0 one per core (libx264 its
-    // own choice), 1 a single thread (outputs identical from run to run).
+    // Codec threads of every decoder and encoder the run opens: 0 the cores shared out among
+    // the loop's stages (libx264 its own choice), 1 a single thread (outputs identical from run
+    // to run).
     int ThreadCount = 1;
     // The transcode loop's threads: 0 two when ThreadCount is not 1, 1 one, 2 two (reading and
     // decoding on a thread of their own, the output side on the worker) when the run allows
@@ -410,7 +411,8 @@ public:
     std::string ErrorMessage;
     // Every output's trailer is written: an error recorded after that leaves usable files.
     bool TrailersWritten = false;
-    // The threads the last run's loop had: 1 or 2 (written by the worker).
+    // The threads the last run's loop had: 1 or 2 (written by the worker at set-up, before the
+    // codecs open).
     int LoopStagesUsed = 0;
     std::int64_t TotalDuration = -1;
     std::string LastError;
@@ -478,6 +480,9 @@ private:
     bool TwoStagesAllowed() const;
     void RunTwoStageLoop();
     void DeliverWork(TLoopWork& Work);
+    // Marks the video streams whose cropping and scaling the reading side takes over; false
+    // clears the marks.
+    void MarkEarlyScaling(bool Enable);
     void DoLoopWork(TLoopWork& Work);
     // The clock (µs) an output stream's encoding is timed by: its sync stream's, as the
     // output side saw it.
@@ -507,7 +512,9 @@ private:
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
     void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
     int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
-    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    // Crops and scales into Target (nullptr: the stream's own picture); nullptr on a crop
+    // failure that does not end the run.
+    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, AVFrame* Target = nullptr);
     void emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
     // Sends one frame (nullptr drains) and writes what the encoder returns; the bytes written.
     int EncodeAndWrite(TOutputStream& Ost, AVFrame* Frame);

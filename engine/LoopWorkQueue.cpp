@@ -4,28 +4,51 @@
 
 namespace vek {
 
-TLoopWorkQueue::TLoopWorkQueue(int Slots) : slots_(static_cast<size_t>(Slots < 1 ? 1 : Slots))
+namespace {
+
+// Frames the encoder may still hold when the ring comes round (reordering, reference).
+constexpr size_t kEncoderHeldPictures = 8;
+
+} // namespace
+
+TLoopWorkQueue::TLoopWorkQueue(int Slots)
+    : slots_(static_cast<size_t>(Slots < 1 ? 1 : Slots)), pictures_(slots_.size() + kEncoderHeldPictures, nullptr)
 {
+    bool made = true;
     for (TLoopWork& work : slots_) {
         work.Frame = ff::av_frame_alloc();
         work.Packet = ff::av_packet_alloc();
-        if (!work.Frame || !work.Packet) {
-            for (TLoopWork& made : slots_) {
-                ff::av_frame_free(&made.Frame);
-                ff::av_packet_free(&made.Packet);
-            }
-            throw FFmpegException("Cannot allocate the frame queue");
-        }
+        made = made && work.Frame && work.Packet;
+    }
+    for (AVFrame*& picture : pictures_) {
+        picture = ff::av_frame_alloc();
+        made = made && picture;
+    }
+    if (!made) {
+        Release();
+        throw FFmpegException("Cannot allocate the frame queue");
     }
 }
 
-TLoopWorkQueue::~TLoopWorkQueue()
+TLoopWorkQueue::~TLoopWorkQueue() { Release(); }
+
+void TLoopWorkQueue::Release()
 {
     for (TLoopWork& work : slots_) {
         Clear(work);
         ff::av_frame_free(&work.Frame);
         ff::av_packet_free(&work.Packet);
     }
+    for (AVFrame*& picture : pictures_) {
+        ff::av_frame_free(&picture);
+    }
+}
+
+AVFrame* TLoopWorkQueue::NextPicture()
+{
+    AVFrame* picture = pictures_[nextPicture_];
+    nextPicture_ = (nextPicture_ + 1) % pictures_.size();
+    return picture;
 }
 
 void TLoopWorkQueue::Clear(TLoopWork& Work)

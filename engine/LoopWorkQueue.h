@@ -27,9 +27,14 @@ public:
     // Frees the slot taken: its frame, packet and subtitle are released for reuse.
     void EndTake();
     void Abort();
+    // For the putting side: the next of its own pictures to scale into, taken in turn from a
+    // ring a few longer than the queue, so that the encoder has let go of it by then (else the
+    // scaler's make-writable takes a new buffer). Buffers are made on first use and kept.
+    AVFrame* NextPicture();
 
 private:
     static void Clear(TLoopWork& Work);
+    void Release();
 
     std::vector<TLoopWork> slots_;
     std::mutex lock_;
@@ -37,6 +42,8 @@ private:
     size_t head_ = 0;  // the oldest filled slot
     size_t count_ = 0; // filled slots
     bool aborted_ = false;
+    std::vector<AVFrame*> pictures_;
+    size_t nextPicture_ = 0;
 };
 
 } // namespace vek

@@ -725,6 +725,8 @@ void TCustomFFmpeg::SetupTranscode()
         throw FFmpegException(FormatText("Cannot allocate %d bytes output buffer", VideoEncodeBufferSize));
     }
 
+    // Known before the codecs open: their automatic threads share the cores with the stages.
+    LoopStagesUsed = TwoStagesAllowed() ? 2 : 1;
     // Subtitle encoders open after the decoders: text encoders take their styles from the
     // decoder's ASS header.
     auto openEncoders = [this](bool subtitles) {

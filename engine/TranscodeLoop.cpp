@@ -13,7 +13,6 @@ void TCustomFFmpeg::Transcode()
     TrailersWritten = false;
     try {
         SetupTranscode();
-        LoopStagesUsed = TwoStagesAllowed() ? 2 : 1;
         if (LoopStagesUsed == 2) {
             RunTwoStageLoop();
         } else {

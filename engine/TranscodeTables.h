@@ -94,6 +94,9 @@ struct TInputStream {
     bool MultiPacketWarned = false;
     bool PastRecordingTime = false;
     bool Flushed = false;
+    // Two stages: the output stream whose pictures the reading side crops and scales (the
+    // scaler's share of the work moves off the encoding side); -1: none.
+    int EarlyScaleOst = -1;
 };
 
 struct TInputFile {
@@ -135,6 +138,7 @@ struct TOutputStream {
     TSwsPtr Scaler;          // cached: remade only when the input changes
     TFramePtr Picture;       // the scaled picture handed to the encoder
     TFramePtr CropView;      // the decoded picture with the crop bands cut off
+    bool ScaledEarly = false; // its pictures arrive cropped and scaled (two stages)
     TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
     AVFilterContext* GraphSource = nullptr;
     AVFilterContext* GraphSink = nullptr;

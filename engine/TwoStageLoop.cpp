@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "engine/CustomFFmpeg.h"
+#include "engine/FFmpegException.h"
 #include "engine/LoopWorkQueue.h"
 
 namespace vek {
@@ -37,6 +38,45 @@ bool TCustomFFmpeg::TwoStagesAllowed() const
     return encodesVideo;
 }
 
+void TCustomFFmpeg::MarkEarlyScaling(bool Enable)
+{
+    for (TInputStream& ist : Tables.InputStreams) {
+        ist.EarlyScaleOst = -1;
+    }
+    for (TOutputStream& ost : Tables.OutputStreams) {
+        ost.ScaledEarly = false;
+    }
+    // Hooks and burned subtitles draw on the decoded picture before it is scaled, on the
+    // output side: such runs scale there too.
+    if (!Enable || Tables.BurnSourceIndex >= 0 || OnCustomHook || FrameHooksActive) {
+        return;
+    }
+    for (size_t i = 0; i < Tables.InputStreams.size(); ++i) {
+        const TInputStream& ist = Tables.InputStreams[i];
+        if (!ist.DecodingNeeded || ist.St->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+            continue;
+        }
+        int taker = -1;
+        int takers = 0;
+        for (size_t k = 0; k < Tables.OutputStreams.size(); ++k) {
+            const TOutputStream& ost = Tables.OutputStreams[k];
+            if (ost.SourceIndex == static_cast<int>(i) && ost.EncodingNeeded) {
+                taker = static_cast<int>(k);
+                ++takers;
+            }
+        }
+        // One picture per decoded frame, for one encoder that scales without a filter graph.
+        if (takers != 1) {
+            continue;
+        }
+        TOutputStream& ost = Tables.OutputStreams[static_cast<size_t>(taker)];
+        if (ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO && !ost.Graph && ost.VideoResample) {
+            ost.ScaledEarly = true;
+            Tables.InputStreams[i].EarlyScaleOst = taker;
+        }
+    }
+}
+
 void TCustomFFmpeg::DeliverWork(TLoopWork& Work)
 {
     if (!LoopQueue) {
@@ -48,15 +88,25 @@ void TCustomFFmpeg::DeliverWork(TLoopWork& Work)
         throw TOutputSideGone{};
     }
     switch (Work.Kind) {
-    case lwFrame:
+    case lwFrame: {
+        const int early = Tables.InputStreams[static_cast<size_t>(Work.IstIndex)].EarlyScaleOst;
+        AVFrame* picture = Work.Frame;
+        if (early >= 0) {
+            // Cropped and scaled here; a failed crop hands on an empty picture, which the output
+            // side counts and skips as it would have.
+            picture = PrepareVideoPicture(Tables.OutputStreams[static_cast<size_t>(early)],
+                                          Tables.InputStreams[static_cast<size_t>(Work.IstIndex)], Work.Frame,
+                                          LoopQueue->NextPicture());
+        }
         // The slot takes the pictures over: the reading side lets go of them before the slot
         // is handed on, so that the last reference always goes on the output side, after its
         // use (the library's reference counts are invisible to a race checker).
-        if (ff::av_frame_ref(slot->Frame, Work.Frame) < 0) {
+        if (picture && ff::av_frame_ref(slot->Frame, picture) < 0) {
             throw FFmpegException("av_frame_ref failed");
         }
         ff::av_frame_unref(Work.Frame);
         break;
+    }
     case lwCopy:
         ff::av_packet_move_ref(slot->Packet, Work.Packet);
         break;
@@ -97,8 +147,10 @@ void TCustomFFmpeg::RunTwoStageLoop()
                 Reader.join();
             }
             Engine.LoopQueue = nullptr;
+            Engine.MarkEarlyScaling(false);
         }
     } readerEnd{*this, queue, reader};
+    MarkEarlyScaling(true);
     reader = std::thread([this, &queue, &readFailure] {
         try {
             TranscodeLoop();
@@ -125,6 +177,7 @@ void TCustomFFmpeg::RunTwoStageLoop()
     queue.Abort();
     reader.join();
     LoopQueue = nullptr;
+    MarkEarlyScaling(false);
     if (readFailure) {
         std::rethrow_exception(readFailure);
     }

@@ -128,7 +128,7 @@ int TCustomFFmpeg::VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts)
     return std::min(frames, MaxFrames[AVMEDIA_TYPE_VIDEO] - Ost.FrameNumber);
 }
 
-AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame)
+AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, AVFrame* Target)
 {
     AVCodecContext* enc = Ost.Enc;
     const int* bands = Ost.CropActive;
@@ -188,31 +188,35 @@ AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Is
     if (!scaler) {
         throw FFmpegException("Cannot get resampling context");
     }
-    if (!Ost.Picture) {
-        Ost.Picture.reset(ff::av_frame_alloc());
+    if (!Target) {
         if (!Ost.Picture) {
-            throw FFmpegException("Cannot allocate picture");
+            Ost.Picture.reset(ff::av_frame_alloc());
+            if (!Ost.Picture) {
+                throw FFmpegException("Cannot allocate picture");
+            }
         }
-        Ost.Picture->format = enc->pix_fmt;
-        Ost.Picture->width = enc->width;
-        Ost.Picture->height = enc->height;
-        if (ff::av_frame_get_buffer(Ost.Picture.get(), 0) < 0) {
+        Target = Ost.Picture.get();
+    }
+    if (!Target->buf[0]) {
+        Target->format = enc->pix_fmt;
+        Target->width = enc->width;
+        Target->height = enc->height;
+        if (ff::av_frame_get_buffer(Target, 0) < 0) {
             throw FFmpegException("Cannot allocate picture");
         }
     }
     // The encoder may still hold the last picture: then a new buffer is taken.
-    if (ff::av_frame_make_writable(Ost.Picture.get()) < 0) {
+    if (ff::av_frame_make_writable(Target) < 0) {
         throw FFmpegException("Cannot allocate picture");
     }
-    ff::sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, Ost.Picture->data,
-                  Ost.Picture->linesize);
-    Ost.Picture->interlaced_frame = picture->interlaced_frame;
-    Ost.Picture->top_field_first = picture->top_field_first;
-    Ost.Picture->sample_aspect_ratio = enc->sample_aspect_ratio;
+    ff::sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, Target->data, Target->linesize);
+    Target->interlaced_frame = picture->interlaced_frame;
+    Target->top_field_first = picture->top_field_first;
+    Target->sample_aspect_ratio = enc->sample_aspect_ratio;
     if (Ost.CropView) {
         ff::av_frame_unref(Ost.CropView.get());
     }
-    return Ost.Picture.get();
+    return Target;
 }
 
 void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts)
@@ -221,7 +225,10 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
     if (frames <= 0) {
         return;
     }
-    AVFrame* picture = Ost.Graph ? Frame : PrepareVideoPicture(Ost, Ist, Frame);
+    // An early-scaled picture left empty: its cropping failed on the reading side.
+    AVFrame* picture = Ost.Graph         ? Frame
+                       : Ost.ScaledEarly ? (Frame->buf[0] ? Frame : nullptr)
+                                         : PrepareVideoPicture(Ost, Ist, Frame);
     if (!picture) {
         return;
     }
@@ -245,7 +252,7 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
             WriteVideoStatistics(Ost, bytes);
         }
     }
-    if (picture == Ost.CropView.get()) {
+    if (!Ost.ScaledEarly && picture == Ost.CropView.get()) {
         ff::av_frame_unref(Ost.CropView.get());
     }
 }

@@ -3,6 +3,7 @@
 // pause work while both stages run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -141,7 +142,13 @@ INSTANTIATE_TEST_SUITE_P(
                         true},
         TSameOutputCase{"VideoOnlyWithSync", "mkv",
                         {{"vcodec", "mpeg4"}, {"s", "160x128"}, {"an", "1"}, {"vsync", "1"}},
-                        false}),
+                        false},
+        // Crop bands cut and the rest scaled on the reading side, frame rate raised (pictures
+        // repeated from the reading side's scaled copies).
+        TSameOutputCase{"CropBandsScaledAndRepeated", "avi",
+                        {{"vcodec", "mpeg4"}, {"croptop", "16"}, {"cropbottom", "32"}, {"cropleft", "8"},
+                         {"cropright", "24"}, {"s", "320x240"}, {"r", "30"}, {"acodec", "mp2"}},
+                        true}),
     [](const ::testing::TestParamInfo<TSameOutputCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(TwoStageLoopTest, RunsWithOneStageWhereTheOutputsSteerTheReading)
@@ -173,6 +180,55 @@ TEST_F(TwoStageLoopTest, RunsWithOneStageWhereTheOutputsSteerTheReading)
     EXPECT_EQ(E().LoopStagesUsed, 1);
 }
 
+// With two stages the reading side crops and scales the pictures of a video stream with one
+// encoder, unless something draws on the decoded picture first (a hook, a burned subtitle) or
+// a filter graph does the scaling.
+TEST_F(TwoStageLoopTest, ScalingMovesToTheReadingSideWhereNothingDrawsFirst)
+{
+    const fs::path input = Fixture("dvd.mpg", DvdLikeClip(1.0));
+    struct TCase {
+        const char* Name;
+        TOptions Options;
+        bool Hook;
+        bool Early;
+    };
+    const TCase cases[] = {
+        {"scaled", {{"vcodec", "mpeg4"}, {"s", "320x240"}}, false, true},
+        {"cropped and scaled", {{"vcodec", "mpeg4"}, {"croptop", "16"}, {"s", "320x240"}}, false, true},
+        {"same size", {{"vcodec", "mpeg4"}}, false, false},
+        {"filter graph", {{"vcodec", "mpeg4"}, {"vf", "scale=320:240"}}, false, false},
+        {"hook", {{"vcodec", "mpeg4"}, {"s", "320x240"}}, true, false},
+    };
+    for (const TCase& c : cases) {
+        E().InitEngine();
+        E().Verbose = 0;
+        E().ThreadCount = 1;
+        E().LoopStages = 2;
+        E().ProgressInterval = 0;
+        int hooked = 0;
+        if (c.Hook) {
+            E().OnCustomHook = [&](vek::TObject*, vek::TBitmap*, int, std::int64_t, bool& update, bool&) {
+                ++hooked;
+                update = false;
+            };
+        }
+        int seen = -1; // ScaledEarly of the video output as the output side saw it
+        E().OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int, int) {
+            for (const vek::TOutputStream& ost : E().Tables.OutputStreams) {
+                if (seen < 0 && ost.EncodingNeeded && ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
+                    seen = ost.ScaledEarly ? 1 : 0;
+                }
+            }
+        };
+        ASSERT_EQ(Convert(input, c.Options, dir_ / "early.mkv"), "") << c.Name;
+        EXPECT_EQ(E().LoopStagesUsed, 2) << c.Name;
+        EXPECT_EQ(seen, c.Early ? 1 : 0) << c.Name;
+        EXPECT_EQ(hooked > 0, c.Hook) << c.Name;
+        E().OnCustomHook = nullptr;
+        E().OnProgress = nullptr;
+    }
+}
+
 // The threads of the codecs as opened, seen from the worker during the run.
 struct TOpenedThreads {
     int Decoder = -1;
@@ -186,10 +242,11 @@ struct TThreadsCase {
     const char* SourceCodec; // video codec of the source clip
     const char* Encoder;
     int ThreadCount;
-    int Decoder;         // expected thread_count; -2: the machine's cores
-    int DecoderType;     // expected active_thread_type
+    int Decoder;         // expected thread_count; -2: the machine's cores over the stages
+    int DecoderType;     // expected active_thread_type (none when that share is one thread)
     int Encoder_;
     int EncoderType;
+    int Stages = 1;      // the loop's stages
 };
 
 class CodecThreadsTest : public TwoStageLoopTest, public ::testing::WithParamInterface<TThreadsCase> {};
@@ -206,7 +263,7 @@ TEST_P(CodecThreadsTest, ReachTheOpenedCodecs)
     media.Duration = 1.0;
     const fs::path input = Fixture(std::string("src_") + c.SourceCodec + ".mkv", media);
     E().ThreadCount = c.ThreadCount;
-    E().LoopStages = 1;
+    E().LoopStages = c.Stages;
     E().ProgressInterval = 0;
     TOpenedThreads seen;
     E().OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int, int) {
@@ -227,11 +284,12 @@ TEST_P(CodecThreadsTest, ReachTheOpenedCodecs)
         }
     };
     ASSERT_EQ(Convert(input, {{"vcodec", c.Encoder}, {"b", "300k"}}, dir_ / "threads.mkv"), "");
-    const int cores = vek::MachineCoreCount();
-    EXPECT_EQ(seen.Decoder, c.Decoder == -2 ? cores : c.Decoder);
-    EXPECT_EQ(seen.DecoderType, cores == 1 && c.ThreadCount == 0 ? 0 : c.DecoderType);
-    EXPECT_EQ(seen.Encoder, c.Encoder_ == -2 ? cores : c.Encoder_);
-    EXPECT_EQ(seen.EncoderType, cores == 1 && c.ThreadCount == 0 ? 0 : c.EncoderType);
+    ASSERT_EQ(E().LoopStagesUsed, c.Stages);
+    const int share = std::max(1, vek::MachineCoreCount() / c.Stages);
+    EXPECT_EQ(seen.Decoder, c.Decoder == -2 ? share : c.Decoder);
+    EXPECT_EQ(seen.DecoderType, c.Decoder == -2 && share == 1 ? 0 : c.DecoderType);
+    EXPECT_EQ(seen.Encoder, c.Encoder_ == -2 ? share : c.Encoder_);
+    EXPECT_EQ(seen.EncoderType, c.Encoder_ == -2 && share == 1 ? 0 : c.EncoderType);
 }
 
 constexpr int Slice = FF_THREAD_SLICE;
@@ -249,7 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
         // 0: one per core for the libraries' codecs; libx264 sizes its own pool (its context
         // keeps the 0 it was given and reports no library threading).
         TThreadsCase{"CoresH264Mpeg4", "libx264", "mpeg4", 0, -2, Slice, -2, Slice},
-        TThreadsCase{"CoresMpeg2X264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0}),
+        TThreadsCase{"CoresMpeg2X264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0},
+        // With two stages the cores are shared out: on two cores each codec runs alone on its
+        // stage's thread. A given count is taken as it is.
+        TThreadsCase{"CoresSharedByTwoStages", "mpeg2video", "mpeg4", 0, -2, Slice, -2, Slice, 2},
+        TThreadsCase{"CoresSharedByTwoStagesX264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0, 2},
+        TThreadsCase{"ThreeThreadsTwoStages", "mpeg2video", "mpeg4", 3, 3, Slice, 3, Slice, 2}),
     [](const ::testing::TestParamInfo<TThreadsCase>& info) { return std::string(info.param.Name); });
 
 // A run that is long enough to be stopped or paused in the middle.
