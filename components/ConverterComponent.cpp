@@ -240,6 +240,7 @@ void TCustomConverterComponent::StartTask(int ThreadCount)
     allDone_ = false;
     threaded_ = ThreadCount > 0;
     working_ = true;
+    paused_ = false;
     if (tasks_.empty()) {
         // Nothing to run is a run that is over at once: the final event still tells the
         // application so, and ClearTasks is allowed again.
@@ -282,8 +283,11 @@ void TCustomConverterComponent::StartNextTask()
     task.ThreadCount = codecThreads_;
     const bool alreadyEnded = task.Terminated;
     if (threaded_) {
+        // Started first, then the pause read: a Pause in between finds the task running.
         if (task.StartConvert(true, NicePriority())) {
-            task.Resume();
+            if (!paused_) {
+                task.Resume();
+            }
         } else if (alreadyEnded) {
             // Ended before the run (a Stop before StartTask): it counts as ended again so
             // that the run still reaches its final event.
@@ -314,6 +318,7 @@ void TCustomConverterComponent::Stop(bool WaitForStop)
 
 void TCustomConverterComponent::Pause()
 {
+    paused_ = true;
     for (auto& task : tasks_) {
         if (task->Running) {
             task->Pause();
@@ -323,6 +328,7 @@ void TCustomConverterComponent::Pause()
 
 void TCustomConverterComponent::Resume()
 {
+    paused_ = false;
     for (auto& task : tasks_) {
         if (task->Running) {
             task->Resume();

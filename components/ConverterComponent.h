@@ -68,6 +68,8 @@ public:
     void StartTask(int ThreadCount);
     // Ends every task in list order; a task that never started still raises its OnTerminate.
     void Stop(bool WaitForStop);
+    // Pause holds the running tasks and every task the run starts until Resume (a task that
+    // starts while the run is paused waits at its start); a new StartTask begins unpaused.
     void Pause();
     void Resume();
 
@@ -153,6 +155,9 @@ private:
     std::atomic<bool> allDone_{false};
     std::atomic<bool> threaded_{false};
     std::atomic<bool> working_{false};
+    // Set by Pause, read by the worker that starts the next task (not under the terminate
+    // lock: its handlers may wait for the window thread that pauses).
+    std::atomic<bool> paused_{false};
 
     // One lock and one scratch record per event kind. The terminate lock also guards the
     // run counters and is re-entered by a non-threaded run's handlers.

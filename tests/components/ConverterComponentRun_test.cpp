@@ -251,6 +251,49 @@ TEST_F(ConverterTest, PausedRunFinishesAfterResume)
     }
 }
 
+// A pause that comes as one task ends holds the task the run starts next: it waits at its
+// start until Resume, then converts the whole clip.
+TEST_F(ConverterTest, TaskStartedWhilePausedWaitsForResume)
+{
+    AddCopyTask(0);
+    vek::TOutputOptions encode = CopyOptions();
+    encode.VideoCodec = "mpeg4";
+    encode.AudioCodec = "mp2";
+    AddCopyTask(1, encode, 10.0);
+    C().SetProgressInterval(50);
+    // Events on the workers: the first task's end is told before the next task starts.
+    C().TriggerEventInMainThread = false;
+    std::atomic<int> laterReports{0};
+    C().OnProgress = [&](vek::TObject*, vek::PProgressInfo info) {
+        if (info->TaskIndex == 1) {
+            ++laterReports;
+        }
+    };
+    std::atomic<bool> pausedAtFirstEnd{false};
+    const auto record = C().OnTerminate;
+    C().OnTerminate = [&, record](vek::TObject* sender, const vek::TTerminateInfo& info) {
+        record(sender, info);
+        // Between the tasks: none is running.
+        if (info.TaskIndex == 0) {
+            C().Pause();
+            pausedAtFirstEnd = true;
+        }
+    };
+    C().StartTask(1);
+    ASSERT_TRUE(WaitUntil([&] { return pausedAtFirstEnd && C().Task(1).Running; }));
+    WaitUntil([] { return false; }, 300);
+    EXPECT_TRUE(C().Task(1).Paused());
+    EXPECT_EQ(laterReports, 0);
+    EXPECT_FALSE(std::filesystem::exists(Output(1)) && std::filesystem::file_size(Output(1)) > 0);
+    ASSERT_EQ(Terminates().size(), 1u);
+
+    C().Resume();
+    ASSERT_TRUE(WaitForFinal());
+    ExpectEachTaskOnceThenFinal(Terminates(), 2, true);
+    EXPECT_GT(laterReports, 0);
+    EXPECT_NEAR(ProbeMediaFixture(Output(1)).Duration, 10.0, 0.5);
+}
+
 TEST_F(ConverterTest, RunErrorArrivesInOnTerminate)
 {
     vek::TOutputOptions hooked = CopyOptions();
