@@ -21,7 +21,7 @@ constexpr const char* ConvertingOptions =
     "  --fit | --keep-size  the answer to the question about a malformed frame size of the\n"
     "                    profile: 320x240 (--fit, the default) or the source's size\n"
     "  --settings FILE   use this settings file instead of the program's\n"
-    "  --threads N       codec threads of each conversion: 0 (the default) one per processor\n"
+    "  --threads N       codec threads of each conversion: 0 (the default) every processor\n"
     "                    core; 1 a single thread, whose outputs are the same from run to run\n"
     "  --jobs N          conversions at once (1, the default: one after another)\n"
     "Outputs are named SOURCE_(new).EXT in the folder, or SOURCE_(new_N).EXT when that exists:\n"

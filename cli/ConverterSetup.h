@@ -33,7 +33,7 @@ bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, s
 // with --keep-size, warnings printed, output names reserved), and the tasks run (RunBatch)
 // with failures listed ahead of the rows that got no task. A start that throws, or that
 // ends early, and an output place that cannot be used print why and give ExitSomeFailed.
-// How a run uses the machine: codec threads of each task (--threads, 0 = one per core) and
+// How a run uses the machine: codec threads of each task (--threads, 0 = every core) and
 // tasks at once (--jobs).
 struct TRunLoad {
     int CodecThreads = 0;

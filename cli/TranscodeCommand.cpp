@@ -248,7 +248,7 @@ void PrintTranscodeHelp()
         "  DVD: a drive, a folder or an ISO image; Title from 1; FromChapter 0 and ToChapter 99\n"
         "  for the whole title; AudioID and SubtitleID as 'vekrip titles' lists them (-1: the\n"
         "  first audio stream, 0: no subtitle); AudioChannels 0 keeps the stream's; Deinterlace 1.\n\n"
-        "  --threads N   codec threads of the conversion: 0 (the default) one per processor core;\n"
+        "  --threads N   codec threads of the conversion: 0 (the default) every processor core;\n"
         "                1 a single thread, whose outputs are the same from run to run\n\n"
         "options:\n");
     std::string line = " ";

@@ -42,7 +42,7 @@ void PrintHelp()
                 "  --fit | --keep-size  answer the question about a malformed frame size:\n"
                 "                    320x240 (--fit, the default) or the source's size\n"
                 "  --threads N       codec threads of each conversion (rip, convert, transcode): 0, the\n"
-                "                    default, one per processor core; 1 a single thread\n"
+                "                    default, every processor core; 1 a single thread\n"
                 "  --jobs N          conversions at once (rip, convert; 1, the default, one after another)\n\n"
                 "options of every command:\n"
                 "  -v, --verbose     show the media libraries' messages as well as warnings; twice for\n"

@@ -89,7 +89,7 @@ public:
     int ProgressInterval() const { return progressInterval_; }
     void SetProgressInterval(int Milliseconds) { progressInterval_ = Milliseconds <= 100 ? 100 : Milliseconds; }
     // Codec threads of every task's decoders and encoders, given to a task when it starts:
-    // 0 (the default) one per core, 1 a single thread, whose outputs are identical from run
+    // 0 (the default) every core, 1 a single thread, whose outputs are identical from run
     // to run. A negative value is stored as 0.
     int CodecThreads() const { return codecThreads_; }
     void SetCodecThreads(int Threads) { codecThreads_ = Threads < 0 ? 0 : Threads; }

@@ -32,7 +32,7 @@ inline constexpr const char* CollapseSection = "lstformat";
 inline constexpr const char* DefaultFormatName = "iPod Video MPEG-4";
 inline constexpr const char* DefaultFormatBoxText = "Apple iPod Video MPEG-4 Movie (*.mp4)";
 
-// The ranges of "codecThreads" (0: one per core) and "simultaneousJobs", as the command
+// The ranges of "codecThreads" (0: every core) and "simultaneousJobs", as the command
 // line's --threads and --jobs take them.
 inline constexpr int MaxCodecThreads = 64;
 inline constexpr int MaxSimultaneousJobs = 16;

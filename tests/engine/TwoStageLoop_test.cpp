@@ -304,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         // otherwise (MPEG-4).
         TThreadsCase{"ThreeThreadsH264Mpeg4", "libx264", "mpeg4", 3, 3, Slice, 3, Slice},
         TThreadsCase{"ThreeThreadsMpeg2Mpeg4", "mpeg2video", "mpeg4", 3, 3, Slice, 3, Slice},
-        // 0: one per core for the libraries' codecs; libx264 sizes its own pool (its context
-        // keeps the 0 it was given and reports no library threading).
+        // 0 with one stage: one per core for the libraries' codecs; libx264 sizes its own pool
+        // (its context keeps the 0 it was given and reports no library threading).
         TThreadsCase{"CoresH264Mpeg4", "libx264", "mpeg4", 0, -2, Slice, -2, Slice},
         TThreadsCase{"CoresMpeg2X264", "mpeg2video", "libx264", 0, -2, Slice, 0, 0},
         // With two stages the cores are shared out: on two cores each codec runs alone on its

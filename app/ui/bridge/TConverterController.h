@@ -38,7 +38,7 @@ public:
     void StartTask(int threadCount);
     // The tasks at once that the batch's start chose ("simultaneousJobs").
     int ThreadCount() const { return converter_->ThreadCount(); }
-    // Codec threads of every task (0: one per core; 1: one thread).
+    // Codec threads of every task (0: every core; 1: one thread).
     int CodecThreads() const { return converter_->CodecThreads(); }
     void SetCodecThreads(int threads) { converter_->SetCodecThreads(threads); }
     void Stop(bool waitForStop);

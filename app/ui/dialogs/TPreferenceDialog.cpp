@@ -29,7 +29,7 @@ namespace {
 
 constexpr int DefaultQuality = 20; // what "&Default" shows (a fresh file reads 30)
 const char* const PriorityNames[] = {"Idle", "Normal", "Lower", "Lowest"};
-constexpr int DefaultCodecThreads = 0; // automatic: one per core
+constexpr int DefaultCodecThreads = 0; // automatic: every core
 constexpr int DefaultJobs = 1;
 
 QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
@@ -112,7 +112,7 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     spedCodecThreads_->setObjectName(QStringLiteral("spedCodecThreads"));
     spedCodecThreads_->setRange(0, MaxCodecThreads);
     spedCodecThreads_->setSpecialValueText(QStringLiteral("Automatic"));
-    spedCodecThreads_->setToolTip(QStringLiteral("Threads of each conversion's codecs; Automatic: one per processor core"));
+    spedCodecThreads_->setToolTip(QStringLiteral("Threads of each conversion's codecs; Automatic: every processor core"));
     spedJobs_ = new QSpinBox(speed);
     spedJobs_->setObjectName(QStringLiteral("spedJobs"));
     spedJobs_->setRange(1, MaxSimultaneousJobs);
