@@ -61,6 +61,8 @@ case "$cmd" in
   test)
     cd "$builddir"
     export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+    # What the thread checker reports inside the uninstrumented media libraries.
+    [[ "${VEK_SANITIZE:-}" == *thread* ]] && export TSAN_OPTIONS="suppressions=$top/tests/tsan.supp ${TSAN_OPTIONS:-}"
     ctest --output-on-failure -j "$(nproc)" "$@"
     # Fuzz regression: every fuzz target for a few seconds on its seeds and saved corpus
     # (plain "./build.sh test" only; VEK_FUZZ_CHECK=0 skips it).
