@@ -341,6 +341,11 @@ public:
     int LoopStages = 0;
     // Work pieces the reading stage may be ahead of the output side.
     int LoopQueueSlots = 16;
+    // Two stages, a video stream whose pictures the reading side crops: who scales them. 0 the
+    // reading side while the output side is behind (the queue at least half full: the heavier
+    // side takes less), else the output side; 1 always the reading side; 2 the two in turn,
+    // picture by picture. The output is the same either way.
+    int LoopScaling = 0;
 
     // 6. Counters and tuning.
     std::int64_t VideoSize = 0;
@@ -512,9 +517,16 @@ private:
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
     void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
     int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
-    // Crops and scales into Target (nullptr: the stream's own picture); nullptr on a crop
-    // failure that does not end the run.
-    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, AVFrame* Target = nullptr);
+    // The picture with the crop bands cut off (the frame itself without bands), following a
+    // change of the input's size; nullptr on a crop failure that does not end the run.
+    AVFrame* CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    // Scales to the encoder's size and format with Scaler into Target (nullptr: the stream's
+    // own picture).
+    AVFrame* ScaleVideoPicture(TOutputStream& Ost, TSwsPtr& Scaler, const AVFrame* Picture, AVFrame* Target);
+    // Both: the picture the encoder takes.
+    AVFrame* PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);
+    // A picture that arrived cropped from the reading side, scaled unless it was scaled there.
+    AVFrame* ScaleIfNeeded(TOutputStream& Ost, AVFrame* Frame);
     void emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
     // Sends one frame (nullptr drains) and writes what the encoder returns; the bytes written.
     int EncodeAndWrite(TOutputStream& Ost, AVFrame* Frame);
@@ -534,6 +546,7 @@ private:
     std::mutex WorkerMutex; // guards WorkerThread (start and join)
     // Set while the two-stage loop runs; used by the reading stage only.
     TLoopWorkQueue* LoopQueue = nullptr;
+    unsigned EarlyScaleTurn = 0; // LoopScaling 2: whose turn it is
 
     void ApplyTargetOption(const std::string& Name, const std::string& Value);
     int DetectNorm(const std::string& Norm, const std::string& FallbackNorm);

@@ -173,6 +173,7 @@ void TCustomFFmpeg::ResetOptions()
     ThreadCount = 1;
     LoopStages = 0;
     LoopQueueSlots = 16;
+    LoopScaling = 0;
 
     // 6. Counters and tuning.
     VideoSize = AudioSize = ExtraSize = 0;

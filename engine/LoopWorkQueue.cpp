@@ -44,6 +44,12 @@ void TLoopWorkQueue::Release()
     }
 }
 
+bool TLoopWorkQueue::Backlogged()
+{
+    std::lock_guard lock(lock_);
+    return count_ * 2 >= slots_.size();
+}
+
 AVFrame* TLoopWorkQueue::NextPicture()
 {
     AVFrame* picture = pictures_[nextPicture_];

@@ -27,6 +27,8 @@ public:
     // Frees the slot taken: its frame, packet and subtitle are released for reuse.
     void EndTake();
     void Abort();
+    // Whether at least half of the slots are filled (the taking side is behind).
+    bool Backlogged();
     // For the putting side: the next of its own pictures to scale into, taken in turn from a
     // ring a few longer than the queue, so that the encoder has let go of it by then (else the
     // scaler's make-writable takes a new buffer). Buffers are made on first use and kept.

@@ -94,9 +94,10 @@ struct TInputStream {
     bool MultiPacketWarned = false;
     bool PastRecordingTime = false;
     bool Flushed = false;
-    // Two stages: the output stream whose pictures the reading side crops and scales (the
-    // scaler's share of the work moves off the encoding side); -1: none.
+    // Two stages: the output stream whose pictures the reading side crops, and scales while
+    // the encoding side is behind; -1: none. Its own scaler for that.
     int EarlyScaleOst = -1;
+    TSwsPtr EarlyScaler;
 };
 
 struct TInputFile {
@@ -138,7 +139,9 @@ struct TOutputStream {
     TSwsPtr Scaler;          // cached: remade only when the input changes
     TFramePtr Picture;       // the scaled picture handed to the encoder
     TFramePtr CropView;      // the decoded picture with the crop bands cut off
-    bool ScaledEarly = false; // its pictures arrive cropped and scaled (two stages)
+    // Two stages: its pictures arrive cropped from the reading side, and scaled too when that
+    // side had the time.
+    bool PreparedEarly = false;
     TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
     AVFilterContext* GraphSource = nullptr;
     AVFilterContext* GraphSink = nullptr;

@@ -42,10 +42,12 @@ void TCustomFFmpeg::MarkEarlyScaling(bool Enable)
 {
     for (TInputStream& ist : Tables.InputStreams) {
         ist.EarlyScaleOst = -1;
+        ist.EarlyScaler.reset();
     }
     for (TOutputStream& ost : Tables.OutputStreams) {
-        ost.ScaledEarly = false;
+        ost.PreparedEarly = false;
     }
+    EarlyScaleTurn = 0;
     // Hooks and burned subtitles draw on the decoded picture before it is scaled, on the
     // output side: such runs scale there too.
     if (!Enable || Tables.BurnSourceIndex >= 0 || OnCustomHook || FrameHooksActive) {
@@ -71,7 +73,7 @@ void TCustomFFmpeg::MarkEarlyScaling(bool Enable)
         }
         TOutputStream& ost = Tables.OutputStreams[static_cast<size_t>(taker)];
         if (ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO && !ost.Graph && ost.VideoResample) {
-            ost.ScaledEarly = true;
+            ost.PreparedEarly = true;
             Tables.InputStreams[i].EarlyScaleOst = taker;
         }
     }
@@ -89,20 +91,28 @@ void TCustomFFmpeg::DeliverWork(TLoopWork& Work)
     }
     switch (Work.Kind) {
     case lwFrame: {
-        const int early = Tables.InputStreams[static_cast<size_t>(Work.IstIndex)].EarlyScaleOst;
+        TInputStream& ist = Tables.InputStreams[static_cast<size_t>(Work.IstIndex)];
         AVFrame* picture = Work.Frame;
-        if (early >= 0) {
-            // Cropped and scaled here; a failed crop hands on an empty picture, which the output
-            // side counts and skips as it would have.
-            picture = PrepareVideoPicture(Tables.OutputStreams[static_cast<size_t>(early)],
-                                          Tables.InputStreams[static_cast<size_t>(Work.IstIndex)], Work.Frame,
-                                          LoopQueue->NextPicture());
+        TOutputStream* early = ist.EarlyScaleOst >= 0 ? &Tables.OutputStreams[static_cast<size_t>(ist.EarlyScaleOst)] : nullptr;
+        if (early) {
+            // Cropped here (a failed crop hands on an empty picture, which the output side
+            // counts and skips as it would have), and scaled here too when the output side is
+            // the slower one.
+            picture = CropVideoPicture(*early, ist, Work.Frame);
+            const bool scaleHere = LoopScaling == 1 || (LoopScaling == 2 && EarlyScaleTurn++ % 2 == 0) ||
+                                   (LoopScaling == 0 && LoopQueue->Backlogged());
+            if (picture && scaleHere) {
+                picture = ScaleVideoPicture(*early, ist.EarlyScaler, picture, LoopQueue->NextPicture());
+            }
         }
         // The slot takes the pictures over: the reading side lets go of them before the slot
         // is handed on, so that the last reference always goes on the output side, after its
         // use (the library's reference counts are invisible to a race checker).
         if (picture && ff::av_frame_ref(slot->Frame, picture) < 0) {
             throw FFmpegException("av_frame_ref failed");
+        }
+        if (early && early->CropView) {
+            ff::av_frame_unref(early->CropView.get());
         }
         ff::av_frame_unref(Work.Frame);
         break;

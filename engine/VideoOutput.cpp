@@ -128,9 +128,8 @@ int TCustomFFmpeg::VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts)
     return std::min(frames, MaxFrames[AVMEDIA_TYPE_VIDEO] - Ost.FrameNumber);
 }
 
-AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, AVFrame* Target)
+AVFrame* TCustomFFmpeg::CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame)
 {
-    AVCodecContext* enc = Ost.Enc;
     const int* bands = Ost.CropActive;
     const int width = Frame->width - bands[2] - bands[3];
     const int height = Frame->height - bands[0] - bands[1];
@@ -141,7 +140,8 @@ AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Is
         if (!Ost.VideoResample) {
             throw EAssertionFailed(FormatText("Assertion failure at %s:%d", __FILE__, __LINE__));
         }
-        // The bands keep their share of the new picture, rounded down to even values.
+        // The bands keep their share of the new picture, rounded down to even values. (The
+        // scalers follow the new size by themselves.)
         auto share = [](int size, int band, int original) { return original > 0 ? (size * band / original) & ~1 : 0; };
         Ost.CropActive[0] = share(Frame->height, Ost.Crop[0], Ost.OriginalHeight);
         Ost.CropActive[1] = share(Frame->height, Ost.Crop[1], Ost.OriginalHeight);
@@ -150,41 +150,41 @@ AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Is
         Ost.ResampleWidth = Frame->width - Ost.CropActive[2] - Ost.CropActive[3];
         Ost.ResampleHeight = Frame->height - Ost.CropActive[0] - Ost.CropActive[1];
         Ost.ResamplePixFmt = Frame->format;
-        Ost.Scaler.reset();
     }
+    if (!Ost.VideoCrop) {
+        return Frame;
+    }
+    if (!Ost.CropView) {
+        Ost.CropView.reset(ff::av_frame_alloc());
+    }
+    int result = Ost.CropView ? ff::av_frame_ref(Ost.CropView.get(), Frame) : AVERROR(ENOMEM);
+    if (result >= 0) {
+        Ost.CropView->crop_top = static_cast<size_t>(Ost.CropActive[0]);
+        Ost.CropView->crop_bottom = static_cast<size_t>(Ost.CropActive[1]);
+        Ost.CropView->crop_left = static_cast<size_t>(Ost.CropActive[2]);
+        Ost.CropView->crop_right = static_cast<size_t>(Ost.CropActive[3]);
+        result = ff::av_frame_apply_cropping(Ost.CropView.get(), AV_FRAME_CROP_UNALIGNED);
+    }
+    if (result < 0) {
+        if (Ost.CropView) {
+            ff::av_frame_unref(Ost.CropView.get());
+        }
+        if (ExitOnError) {
+            throw FFmpegException("error cropping picture");
+        }
+        FFLogger().Log(this, llError, "error cropping picture");
+        return nullptr;
+    }
+    return Ost.CropView.get();
+}
 
-    AVFrame* picture = Frame;
-    if (Ost.VideoCrop) {
-        if (!Ost.CropView) {
-            Ost.CropView.reset(ff::av_frame_alloc());
-        }
-        int result = Ost.CropView ? ff::av_frame_ref(Ost.CropView.get(), Frame) : AVERROR(ENOMEM);
-        if (result >= 0) {
-            Ost.CropView->crop_top = static_cast<size_t>(Ost.CropActive[0]);
-            Ost.CropView->crop_bottom = static_cast<size_t>(Ost.CropActive[1]);
-            Ost.CropView->crop_left = static_cast<size_t>(Ost.CropActive[2]);
-            Ost.CropView->crop_right = static_cast<size_t>(Ost.CropActive[3]);
-            result = ff::av_frame_apply_cropping(Ost.CropView.get(), AV_FRAME_CROP_UNALIGNED);
-        }
-        if (result < 0) {
-            if (Ost.CropView) {
-                ff::av_frame_unref(Ost.CropView.get());
-            }
-            if (ExitOnError) {
-                throw FFmpegException("error cropping picture");
-            }
-            FFLogger().Log(this, llError, "error cropping picture");
-            return nullptr;
-        }
-        picture = Ost.CropView.get();
-    }
-    if (!Ost.VideoResample) {
-        return picture;
-    }
-    SwsContext* scaler = ff::sws_getCachedContext(Ost.Scaler.release(), picture->width, picture->height,
-                                                  static_cast<AVPixelFormat>(picture->format), enc->width, enc->height,
+AVFrame* TCustomFFmpeg::ScaleVideoPicture(TOutputStream& Ost, TSwsPtr& Scaler, const AVFrame* Picture, AVFrame* Target)
+{
+    const AVCodecContext* enc = Ost.Enc;
+    SwsContext* scaler = ff::sws_getCachedContext(Scaler.release(), Picture->width, Picture->height,
+                                                  static_cast<AVPixelFormat>(Picture->format), enc->width, enc->height,
                                                   enc->pix_fmt, SwsFlags, nullptr, nullptr, nullptr);
-    Ost.Scaler.reset(scaler);
+    Scaler.reset(scaler);
     if (!scaler) {
         throw FFmpegException("Cannot get resampling context");
     }
@@ -209,14 +209,36 @@ AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Is
     if (ff::av_frame_make_writable(Target) < 0) {
         throw FFmpegException("Cannot allocate picture");
     }
-    ff::sws_scale(scaler, picture->data, picture->linesize, 0, picture->height, Target->data, Target->linesize);
-    Target->interlaced_frame = picture->interlaced_frame;
-    Target->top_field_first = picture->top_field_first;
+    ff::sws_scale(scaler, Picture->data, Picture->linesize, 0, Picture->height, Target->data, Target->linesize);
+    Target->interlaced_frame = Picture->interlaced_frame;
+    Target->top_field_first = Picture->top_field_first;
     Target->sample_aspect_ratio = enc->sample_aspect_ratio;
+    return Target;
+}
+
+AVFrame* TCustomFFmpeg::PrepareVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame)
+{
+    AVFrame* picture = CropVideoPicture(Ost, Ist, Frame);
+    if (!picture || !Ost.VideoResample) {
+        return picture;
+    }
+    AVFrame* scaled = ScaleVideoPicture(Ost, Ost.Scaler, picture, nullptr);
     if (Ost.CropView) {
         ff::av_frame_unref(Ost.CropView.get());
     }
-    return Target;
+    return scaled;
+}
+
+AVFrame* TCustomFFmpeg::ScaleIfNeeded(TOutputStream& Ost, AVFrame* Frame)
+{
+    if (!Frame->buf[0]) {
+        return nullptr; // its cropping failed on the reading side
+    }
+    const AVCodecContext* enc = Ost.Enc;
+    if (Frame->width == enc->width && Frame->height == enc->height && Frame->format == enc->pix_fmt) {
+        return Frame; // scaled on the reading side (or of the encoder's size already)
+    }
+    return ScaleVideoPicture(Ost, Ost.Scaler, Frame, nullptr);
 }
 
 void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts)
@@ -225,10 +247,9 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
     if (frames <= 0) {
         return;
     }
-    // An early-scaled picture left empty: its cropping failed on the reading side.
-    AVFrame* picture = Ost.Graph         ? Frame
-                       : Ost.ScaledEarly ? (Frame->buf[0] ? Frame : nullptr)
-                                         : PrepareVideoPicture(Ost, Ist, Frame);
+    AVFrame* picture = Ost.Graph           ? Frame
+                       : Ost.PreparedEarly ? ScaleIfNeeded(Ost, Frame)
+                                           : PrepareVideoPicture(Ost, Ist, Frame);
     if (!picture) {
         return;
     }
@@ -252,7 +273,7 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
             WriteVideoStatistics(Ost, bytes);
         }
     }
-    if (!Ost.ScaledEarly && picture == Ost.CropView.get()) {
+    if (!Ost.PreparedEarly && picture == Ost.CropView.get()) {
         ff::av_frame_unref(Ost.CropView.get());
     }
 }

@@ -78,13 +78,15 @@ class TwoStageLoopTest : public EngineRunTest {
 protected:
     // One run with the given loop; the output's bytes. Fails the test when the run did not
     // use the loop asked for.
-    std::string Run(const fs::path& input, const TOptions& options, const fs::path& output, int stages, int slots = 16)
+    std::string Run(const fs::path& input, const TOptions& options, const fs::path& output, int stages, int slots = 16,
+                    int scaling = 0)
     {
         E().InitEngine();
         E().Verbose = 0;
         E().ThreadCount = 1;
         E().LoopStages = stages;
         E().LoopQueueSlots = slots;
+        E().LoopScaling = scaling;
         const std::string failure = Convert(input, options, output);
         EXPECT_EQ(failure, "");
         EXPECT_EQ(E().LoopStagesUsed, stages);
@@ -103,9 +105,10 @@ TEST_P(SameOutputTest, TwoStagesWriteTheBytesOfOne)
     const fs::path twoFile = dir_ / (std::string("two16.") + c.Extension);
     const std::string one = Run(input, c.Options, oneFile, 1);
     // A queue of one slot makes the stages wait for each other all the time; sixteen let the
-    // reading run ahead.
-    const std::string twoSmall = Run(input, c.Options, twoSmallFile, 2, 1);
-    const std::string two = Run(input, c.Options, twoFile, 2, 16);
+    // reading run ahead. Pictures the reading side crops are scaled there always, or by the
+    // two sides in turn.
+    const std::string twoSmall = Run(input, c.Options, twoSmallFile, 2, 1, 1);
+    const std::string two = Run(input, c.Options, twoFile, 2, 16, 2);
     ASSERT_GT(one.size(), 10000u);
     const std::vector<std::string> packets = PacketList(oneFile);
     ASSERT_GT(packets.size(), 50u);
@@ -180,10 +183,10 @@ TEST_F(TwoStageLoopTest, RunsWithOneStageWhereTheOutputsSteerTheReading)
     EXPECT_EQ(E().LoopStagesUsed, 1);
 }
 
-// With two stages the reading side crops and scales the pictures of a video stream with one
-// encoder, unless something draws on the decoded picture first (a hook, a burned subtitle) or
-// a filter graph does the scaling.
-TEST_F(TwoStageLoopTest, ScalingMovesToTheReadingSideWhereNothingDrawsFirst)
+// With two stages the reading side crops (and, while the output side is behind, scales) the
+// pictures of a video stream with one encoder, unless something draws on the decoded picture
+// first (a hook, a burned subtitle) or a filter graph does the scaling.
+TEST_F(TwoStageLoopTest, PicturesArePreparedOnTheReadingSideWhereNothingDrawsFirst)
 {
     const fs::path input = Fixture("dvd.mpg", DvdLikeClip(1.0));
     struct TCase {
@@ -212,11 +215,11 @@ TEST_F(TwoStageLoopTest, ScalingMovesToTheReadingSideWhereNothingDrawsFirst)
                 update = false;
             };
         }
-        int seen = -1; // ScaledEarly of the video output as the output side saw it
+        int seen = -1; // PreparedEarly of the video output as the output side saw it
         E().OnProgress = [&](vek::TObject*, int, std::int64_t, std::int64_t, std::int64_t, float, float, int, int) {
             for (const vek::TOutputStream& ost : E().Tables.OutputStreams) {
                 if (seen < 0 && ost.EncodingNeeded && ost.Enc->codec_type == AVMEDIA_TYPE_VIDEO) {
-                    seen = ost.ScaledEarly ? 1 : 0;
+                    seen = ost.PreparedEarly ? 1 : 0;
                 }
             }
         };
