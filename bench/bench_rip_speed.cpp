@@ -4,6 +4,9 @@
 // (demux, decode, scale, encode, resample, mux and nothing else). The jobs run interleaved,
 // round after round, so that the machine's noise falls on all of them alike; the figures are
 // medians over the rounds, with each job's peak memory (the child's maximum resident size).
+// A third pair is a file conversion where decoding is the heavy part: a 1280x720 H.264 clip
+// (made from the title by vekrip itself, kept beside the disc) converted with the iPod MPEG-4
+// profile, against the yardstick on the same file.
 //
 // Usage: bench_rip_speed [--rounds N] [--seconds S] [--dvd DIR] [--yardstick PATH] [--vekrip PATH]
 //   --rounds   rounds of all jobs (default 5, at least 1)
@@ -164,6 +167,19 @@ int main(int argc, char** argv)
     const std::string vob = (dvd / "VIDEO_TS" / "VTS_01_1.VOB").string();
     const std::string settings = (dir.Path() / "settings.ini").string();
     const std::string out = (dir.Path() / "out.mp4").string();
+    const fs::path hd = dvd / "hd720.mkv";
+    if (!fs::exists(hd)) {
+        std::printf("making a 1280x720 H.264 clip...\n");
+        double wall = 0;
+        double cpu = 0;
+        long peak = 0;
+        if (!RunChild({vekrip, "transcode", "-i", vob, "-t", "12", "-s", "1280x720", "-vcodec", "libx264", "-b",
+                       "5000k", "-acodec", "copy", hd.string()},
+                      wall, cpu, peak)) {
+            std::fprintf(stderr, "cannot make %s\n", hd.c_str());
+            return 1;
+        }
+    }
 
     const std::vector<std::string> rip = {vekrip, "rip", dvd.string(), "--titles", "1", "--settings", settings, "-o", out};
     auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
@@ -178,6 +194,8 @@ int main(int argc, char** argv)
         {"yardstick libx264 THREADS=0", {yardstick, vob, out, "libx264", "320", "240", "768", "0"}, {}, {}, 0, 0},
         {"vekrip rip iPod H.264", with(rip, {"--profile", "1"}), {}, {}, 0, 0},
         {"vekrip rip iPod H.264 --threads 1", with(rip, {"--profile", "1", "--threads", "1"}), {}, {}, 0, 0},
+        {"yardstick 720p mpeg4 THREADS=1", {yardstick, hd.string(), out, "mpeg4", "320", "240", "768", "1"}, {}, {}, 0, 0},
+        {"vekrip convert 720p iPod MPEG-4", {vekrip, "convert", hd.string(), "--profile", "0", "--settings", settings, "-o", out}, {}, {}, 0, 0},
     };
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("cores: %u, rounds: %d, load average: %s", cores, rounds, LoadAverage().c_str());
@@ -213,6 +231,7 @@ int main(int argc, char** argv)
     std::printf("H.264 rip / H.264 rip --threads 1: %.3f (goal <= 0.70)\n", median(5) / median(6));
     std::printf("H.264 rip --threads 1 / yardstick libx264 THREADS=1: %.3f\n", median(6) / median(3));
     std::printf("H.264 rip / yardstick libx264 THREADS=0: %.3f\n", median(5) / median(4));
+    std::printf("720p H.264 file to MPEG-4 / yardstick THREADS=1: %.3f\n", median(8) / median(7));
     long peak = 0;
     for (size_t k : {1, 2, 5, 6}) {
         peak = std::max(peak, jobs[k].PeakKb);
