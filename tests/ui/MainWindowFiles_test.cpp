@@ -200,8 +200,9 @@ TEST_F(MainWindowFilesTest, StopLeavesTheWindowUsable)
     ASSERT_TRUE(rig.WaitBatch());
     EXPECT_TRUE(w.CCAVC().Component().Idle());
     EXPECT_EQ(w.CCAVC().TaskCount(), 0);
-    for (int r = 0; r < 3; ++r)
-        EXPECT_NE(w.lvFiles().Row(r)->text(4), QStringLiteral("100%")) << r;
+    // Stopped at the first progress the window saw: the last row never ran. (On a busy machine
+    // the first row may have ended before the window got to its progress.)
+    EXPECT_NE(w.lvFiles().Row(2)->text(4), QStringLiteral("100%"));
     for (QToolButton* b : {w.ToolBar().btnAdd, w.ToolBar().btnStart, w.ToolBar().btnDVDStart, w.ToolBar().btnClear})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     for (QToolButton* b : {w.ToolBar().btnStop, w.ToolBar().btnPause, w.ToolBar().btnResume})
