@@ -93,7 +93,8 @@ void TCustomFFmpeg::DeliverWork(TLoopWork& Work)
     case lwFrame: {
         TInputStream& ist = Tables.InputStreams[static_cast<size_t>(Work.IstIndex)];
         AVFrame* picture = Work.Frame;
-        TOutputStream* early = ist.EarlyScaleOst >= 0 ? &Tables.OutputStreams[static_cast<size_t>(ist.EarlyScaleOst)] : nullptr;
+        TOutputStream* early =
+            ist.EarlyScaleOst >= 0 ? &Tables.OutputStreams[static_cast<size_t>(ist.EarlyScaleOst)] : nullptr;
         if (early) {
             // Cropped here (a failed crop hands on an empty picture, which the output side
             // counts and skips as it would have), and scaled here too when the output side is
