@@ -194,8 +194,10 @@ int main(int argc, char** argv)
         {"yardstick libx264 THREADS=0", {yardstick, vob, out, "libx264", "320", "240", "768", "0"}, {}, {}, 0, 0},
         {"vekrip rip iPod H.264", with(rip, {"--profile", "1"}), {}, {}, 0, 0},
         {"vekrip rip iPod H.264 --threads 1", with(rip, {"--profile", "1", "--threads", "1"}), {}, {}, 0, 0},
-        {"yardstick 720p mpeg4 THREADS=1", {yardstick, hd.string(), out, "mpeg4", "320", "240", "768", "1"}, {}, {}, 0, 0},
-        {"vekrip convert 720p iPod MPEG-4", {vekrip, "convert", hd.string(), "--profile", "0", "--settings", settings, "-o", out}, {}, {}, 0, 0},
+        {"yardstick 720p mpeg4 THREADS=1",
+         {yardstick, hd.string(), out, "mpeg4", "320", "240", "768", "1"}, {}, {}, 0, 0},
+        {"vekrip convert 720p iPod MPEG-4",
+         {vekrip, "convert", hd.string(), "--profile", "0", "--settings", settings, "-o", out}, {}, {}, 0, 0},
     };
     const unsigned cores = std::thread::hardware_concurrency();
     std::printf("cores: %u, rounds: %d, load average: %s", cores, rounds, LoadAverage().c_str());
