@@ -185,10 +185,9 @@ void TCustomFFmpeg::RunTwoStageLoop()
         DoLoopWork(*work);
         queue.EndTake();
     }
+    // The reading stage has ended before its failure is read; the guard clears the rest.
     queue.Abort();
     reader.join();
-    LoopQueue = nullptr;
-    MarkEarlyScaling(false);
     if (readFailure) {
         std::rethrow_exception(readFailure);
     }
