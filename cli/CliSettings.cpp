@@ -56,12 +56,8 @@ bool SelectProfile(const TGlobalObject& global, int code)
     const auto& category = Catalogue()[static_cast<size_t>(ProfileCategory(code))];
     settings.SetFormatName(std::string(category.Profiles[static_cast<size_t>(ProfileSlot(code))]));
     settings.SetFormatCode(std::to_string(code));
-    if (settings.Ini().SectionExists(ProfileSection(code))) {
-        return false;
-    }
     const TIniFile format(global.FormatIniPath());
-    TProfileParamWriter(settings.Ini(), format, code).WriteDefaults();
-    return true;
+    return TProfileParamWriter(settings.Ini(), format, code).WriteDefaultsIfUnset();
 }
 
 bool TFlagFrameSizeAnswer::UseDefaultFrameSize()

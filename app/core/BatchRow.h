@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/LvFilesRecord.h"
+#include "components/ConverterOptions.h"
 
 namespace vek {
 
@@ -54,13 +55,24 @@ struct TBatchProfile {
     int Code = 0;
     std::string Suffix;
     std::string Zoom;
+    // The profile has video options: its outputs are meant to hold the source's video.
+    bool OffersVideo = false;
 };
+
+inline constexpr const char* MissingVideoText =
+    "the profile's video encoder is not set, so the output would hold no video; choose one under "
+    "Video Options or press Default";
+
+// Why a row must not be converted with these options: empty when fine. A profile with video
+// options whose options leave a source's video out would end "100%" with no picture.
+std::string MissingVideoReason(const TBatchProfile& profile, const TOutputOptions& output, bool sourceHasVideo);
 
 // What both starts do first: the "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest;
 // any other value leaves it as it is), "codecThreads" as the converter's CodecThreads and
 // "simultaneousJobs" as its ThreadCount. With no row checked that is all
 // (nullopt: the start changes nothing more); otherwise the converter's tasks are cleared and
-// the chosen profile is read.
+// the chosen profile is read; a profile with no stored choices gets the format file's
+// defaults written first.
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
                                         const std::vector<TBatchRow>& rows);
 

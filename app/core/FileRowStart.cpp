@@ -5,6 +5,7 @@
 #include "app/core/GlobalObject.h"
 #include "app/core/OptionBuilder.h"
 #include "app/core/OutputName.h"
+#include "app/core/ProfileParamWriter.h"
 #include "app/core/TitleStart.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "components/ConverterComponent.h"
@@ -43,6 +44,10 @@ TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& glob
     const TIniFile format(global.FormatIniPath());
     TBatchProfile profile;
     profile.Code = settings.FormatCode();
+    // A profile never shown on the panel converts with the defaults the panel would show.
+    TProfileParamWriter writer(settings.Ini(), format, profile.Code);
+    writer.WriteDefaultsIfUnset();
+    profile.OffersVideo = !writer.Items(ppVideoEncoder).empty();
     const std::string section = ProfileSection(profile.Code);
     profile.Suffix = "." + format.ReadString(section, "FileExt", "mp4");
     profile.Zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
@@ -50,6 +55,14 @@ TBatchProfile ReadBatchProfile(TAppSettings& settings, const TGlobalObject& glob
 }
 
 } // namespace
+
+std::string MissingVideoReason(const TBatchProfile& profile, const TOutputOptions& output, bool sourceHasVideo)
+{
+    if (!profile.OffersVideo || !sourceHasVideo || !output.DisableVideo) {
+        return {};
+    }
+    return MissingVideoText;
+}
 
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
                                         const std::vector<TBatchRow>& rows)
@@ -108,7 +121,12 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             probe.Close();
             throw;
         }
+        const bool sourceHasVideo = SourceVideoOf(probe).VideoStreamCount > 0;
         probe.Close();
+        if (const std::string missing = MissingVideoReason(*profile, output, sourceHasVideo); !missing.empty()) {
+            result.Errors.push_back(row.Caption + ": " + missing);
+            continue;
+        }
         // A trimmed row starts at its picture and stops after its length, and a row with a
         // watermark or a picture adjustment is hooked, as title rows are: otherwise the
         // dialogs' choices were lost. The start is the output's: the input's would only seek

@@ -314,4 +314,27 @@ void TProfileParamWriter::WriteDefaults()
     }
 }
 
+bool TProfileParamWriter::HasStoredChoices() const
+{
+    if (settings_.ValueExists(section_, "paraZoom")) {
+        return true;
+    }
+    for (const char* key : kKeys) {
+        if (settings_.ValueExists(section_, std::string("i") + key) ||
+            settings_.ValueExists(section_, std::string("para") + key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TProfileParamWriter::WriteDefaultsIfUnset()
+{
+    if (HasStoredChoices()) {
+        return false;
+    }
+    WriteDefaults();
+    return true;
+}
+
 } // namespace vek

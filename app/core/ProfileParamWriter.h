@@ -110,6 +110,13 @@ public:
     // bit rate, zoom, audio encoder, audio bit rate, sample rate, channel, volume). Lists
     // the profile does not have are skipped.
     void WriteDefaults();
+    // Whether the settings hold any choice of this profile yet (an index or value key of
+    // one of its parameters, or its zoom).
+    bool HasStoredChoices() const;
+    // A profile seen for the first time takes the format file's defaults, so that what the
+    // panel shows, what the settings hold and what a conversion uses are the same. True
+    // when they were written.
+    bool WriteDefaultsIfUnset();
 
 private:
     std::string ItemAt(TProfileParam param, int index) const;

@@ -88,6 +88,11 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         TOutputOptions output;
         InitOutputOptions(output);
         BuildOptionsForTitle(row.Record, code, output, info, input, context.Question, context.Global);
+        if (const std::string missing = MissingVideoReason(*profile, output, true); !missing.empty()) {
+            result.Errors.push_back(row.Caption + ": " + missing);
+            converter.RemoveTask(task);
+            continue;
+        }
         if (row.Record.TrimLength > 0) {
             output.RecordingTime = row.Record.TrimLength;
         }

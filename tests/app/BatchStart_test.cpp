@@ -348,6 +348,51 @@ TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
     }
 }
 
+// A profile the user never changed converts with the choices the panel would show for it
+// (the format file's defaults, then stored); choices that leave a video profile without its
+// video encoder fail the row instead of writing a file without the picture.
+TEST_F(FileRowStartTest, AFreshProfileConvertsWithItsDefaultsAndAProfileWithoutVideoEncoderFails)
+{
+    vektest::TMediaFixture media;
+    media.Container = "mpeg";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Codec = "mp2";
+    media.Duration = 0.5;
+    vektest::WriteMediaFixture(dir_ / "film.mpg", media);
+    const std::string film = (dir_ / "film.mpg").string();
+    const std::string sound = Clip("sound.wav");
+    TIniFile ini(global_.SettingsIniPath());
+    TAppSettings(global_.SettingsIniPath()).SetFormatCode("0"); // iPod Video MPEG-4, nothing stored
+    ASSERT_FALSE(ini.SectionExists("formatInfo0"));
+
+    std::vector<TBatchRow> rows(2);
+    rows[0].Caption = film;
+    rows[1].Caption = sound;
+    TNoWarning warning;
+    TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    EXPECT_TRUE(start.Errors.empty()) << start.Errors.front();
+    ASSERT_EQ(start.TaskMap, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ini.ReadString("formatInfo0", "paraVideoEncoder", ""), "mpeg4");
+    EXPECT_EQ(ini.ReadString("formatInfo0", "paraVideoSize", ""), "320x240");
+    converter_.StartTask(0);
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(start.OutputNames[0]);
+    ASSERT_NE(probe.First("video"), nullptr);
+    EXPECT_EQ(probe.First("video")->CodecName, "mpeg4");
+    EXPECT_EQ(probe.First("video")->Width, 320);
+    ASSERT_NE(probe.First("audio"), nullptr);
+    EXPECT_EQ(probe.First("audio")->CodecName, "aac");
+    converter_.ClearTasks();
+
+    // The encoder's value emptied by hand: the film's row fails and says why; the sound file
+    // has no picture to lose and converts.
+    ini.WriteString("formatInfo0", "paraVideoEncoder", "");
+    start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    EXPECT_EQ(start.TaskMap, std::vector<int>{1});
+    ASSERT_EQ(start.Errors.size(), 1u);
+    EXPECT_EQ(start.Errors[0], film + ": " + MissingVideoText);
+    EXPECT_EQ(converter_.TaskCount(), 1);
+}
+
 TEST_F(FileRowStartTest, MalformedVolumeEndsTheStartWithTheConversionError)
 {
     TIniFile(global_.SettingsIniPath()).WriteString("formatInfo2800", "paraVolume", "loud");

@@ -100,17 +100,30 @@ TEST_F(MainProfileAreaTest, ChoosingAProfileLoadsThePanelAndBecomesTheWindowsPro
     EXPECT_EQ(w.SelectedFormatName, row.Text);
 }
 
-TEST_F(MainProfileAreaTest, DefaultPutsTheFormatFilesDefaultsIntoTheSettings)
+// A profile shown for the first time shows the format file's defaults and stores them, so a
+// conversion reads what the panel shows; Default puts them back after a change.
+TEST_F(MainProfileAreaTest, AFreshProfileStoresItsDefaultsAndDefaultPutsThemBack)
 {
     Show();
     const std::string section = "formatInfo" + std::to_string(Panel().Code());
-    EXPECT_EQ(Key(section, "paraVideoSize"), "<none>");
+    QComboBox* size = Panel().Control(vek::ppVideoSize);
+    const QString shown = size->currentText();
+    EXPECT_EQ(shown, QStringLiteral("320x240"));
+    EXPECT_EQ(Key(section, "paraVideoSize"), shown.toStdString());
+    EXPECT_EQ(Key(section, "paraVideoEncoder"), "libx264");
+    EXPECT_EQ(Key(section, "paraVolume"), "256"); // "100%"
+    EXPECT_EQ(Panel().Control(vek::ppVolume)->currentText(), QStringLiteral("100%"));
+    EXPECT_EQ(Key(section, "paraAudioBitRate"), Panel().Control(vek::ppAudioBitRate)->currentText().toStdString());
+
+    size->setFocus();
+    QTest::keyClick(size, Qt::Key_Down);
+    ASSERT_NE(size->currentText(), shown);
+    EXPECT_EQ(Key(section, "paraVideoSize"), size->currentText().toStdString());
     QPushButton* button = window_->ProfileArea().btnDefault();
     EXPECT_EQ(button->text(), QStringLiteral("Default"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(Key(section, "paraVideoSize"), Panel().Control(vek::ppVideoSize)->currentText().toStdString());
-    EXPECT_NE(Key(section, "iVideoEncoder"), "<none>");
-    EXPECT_NE(Key(section, "paraAudioBitRate"), "<none>");
+    EXPECT_EQ(size->currentText(), shown);
+    EXPECT_EQ(Key(section, "paraVideoSize"), shown.toStdString());
 }
 
 TEST_F(MainProfileAreaTest, CloseSavesTheCollapseFlags)

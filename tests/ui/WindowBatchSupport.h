@@ -23,6 +23,7 @@
 #include "app/core/DriveListing.h"
 #include "app/core/GlobalObject.h"
 #include "app/core/ProfileParamWriter.h"
+#include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TPowerOff.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
@@ -45,10 +46,22 @@ public:
     std::vector<vek::TOpticalDrive> Drives;
 };
 
+// A settings file as a user's is before the window first shows: the output folder, and the
+// profile as the drop-down writes it when the user picks one; the window itself stores the
+// profile's parameters.
 class TWindowRig {
 public:
-    // profile: the profile code whose format file defaults are written.
-    explicit TWindowRig(int profile = 0)
+    struct TFresh {};
+    // profile: the profile the user picked.
+    explicit TWindowRig(int profile = 0) : TWindowRig(TFresh{})
+    {
+        vek::TAppSettings settings(settings_.Path());
+        const auto& category = vek::Catalogue()[static_cast<size_t>(vek::ProfileCategory(profile))];
+        settings.SetFormatName(std::string(category.Profiles[static_cast<size_t>(vek::ProfileSlot(profile))]));
+        settings.SetFormatCode(std::to_string(profile));
+    }
+    // Nothing but the output folder: the program's own default profile.
+    explicit TWindowRig(TFresh)
     {
         UiApp();
         OpenedFolders = std::make_unique<TUrlRecorder>(QStringLiteral("file"));
@@ -56,10 +69,6 @@ public:
         std::filesystem::create_directories(Out());
         vek::TAppSettings settings(settings_.Path());
         settings.SetOutPutDir(Out().string());
-        settings.SetFormatCode(std::to_string(profile));
-        vek::TGlobalObject global(vek::edAVI, vek::ProgramFolder());
-        const vek::TIniFile format(global.FormatIniPath());
-        vek::TProfileParamWriter(settings.Ini(), format, profile).WriteDefaults();
     }
     ~TWindowRig()
     {

@@ -233,9 +233,44 @@ void TParameterPanel::LoadProfile(int code)
     code_ = code;
     loading_ = true;
     FillLists();
+    // A profile shown for the first time shows (and, on the main window, stores) the format
+    // file's defaults: what a conversion reads is then what the panel shows.
+    QString failure;
+    bool fresh = false;
+    {
+        TIniFile settings(settingsPath_);
+        const TIniFile format(formatPath_);
+        TProfileParamWriter writer(settings, format, code_);
+        fresh = !writer.HasStoredChoices();
+        if (fresh && mode_ == pmWriteAtOnce) {
+            try {
+                writer.WriteDefaults();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        }
+    }
     ShowChoices();
+    if (fresh && mode_ != pmWriteAtOnce) {
+        SelectDefaultItems();
+    }
     ApplyGroupStates();
     loading_ = false;
+    if (!failure.isEmpty()) {
+        ShowMessage(QString(), failure);
+    }
+}
+
+void TParameterPanel::SelectDefaultItems()
+{
+    TIniFile settings(settingsPath_);
+    const TIniFile format(formatPath_);
+    const TProfileParamWriter writer(settings, format, code_);
+    for (int i = 0; i < ProfileParamCount; ++i) {
+        const auto param = static_cast<TProfileParam>(i);
+        SelectIndex(controls_[param], writer.DefaultIndex(param));
+    }
+    SelectIndex(zoom_, 0);
 }
 
 void TParameterPanel::FillLists()
@@ -357,15 +392,8 @@ void TParameterPanel::Default()
         LoadProfile(code_);
         return;
     }
-    TIniFile settings(settingsPath_);
-    const TIniFile format(formatPath_);
-    const TProfileParamWriter writer(settings, format, code_);
     loading_ = true;
-    for (int i = 0; i < ProfileParamCount; ++i) {
-        const auto param = static_cast<TProfileParam>(i);
-        SelectIndex(controls_[param], writer.DefaultIndex(param));
-    }
-    SelectIndex(zoom_, 0);
+    SelectDefaultItems();
     loading_ = false;
 }
 

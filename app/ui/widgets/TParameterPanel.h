@@ -77,6 +77,8 @@ private:
     QComboBox* MakeControl(TProfileParam param, const char* name, bool editable);
     void FillLists();
     void ShowChoices();
+    // Every list at the format file's default item and the zoom at its first, nothing written.
+    void SelectDefaultItems();
     void ApplyGroupStates();
     void SelectIndex(QComboBox* combo, int index);
     void ShowText(QComboBox* combo, const std::string& text);
