@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/core/ProfileParamWriter.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/widgets/TParameterPanel.h"
@@ -159,6 +160,31 @@ TEST_P(DialogWrites, OkWritesTheSameKeysAsSetParamForTheSameChoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, DialogWrites, ::testing::ValuesIn(vektest::ParamChoices));
+
+// A profile never chosen before shows what its Default button would pick (the format file's
+// defaults), not the first item of each list; nothing is written before OK.
+TEST(ProfileSettingsDialog, AProfileWithNoStoredChoicesShowsTheFormatFilesDefaults)
+{
+    TUiFiles files;
+    files.Set("settings", "FormatCode", "403"); // PSP H.264: defaults that are not the first items
+    files.Set("settings", "FormatName", ProfileName(403));
+    const std::string before = FileText(files.Settings());
+    TShownDialog d(files.Global);
+    ASSERT_EQ(d.Dialog.Panel()->Code(), 403);
+    TIniFile settings(files.Settings());
+    const TIniFile format(files.Global.FormatIniPath());
+    const TProfileParamWriter writer(settings, format, 403);
+    int notFirst = 0;
+    for (int p = 0; p < ProfileParamCount; ++p) {
+        const auto param = static_cast<TProfileParam>(p);
+        SCOPED_TRACE(ProfileParamKey(param));
+        EXPECT_EQ(d.Combo(p)->currentIndex(), writer.DefaultIndex(param));
+        notFirst += writer.DefaultIndex(param) > 0;
+    }
+    EXPECT_GE(notFirst, 3);
+    EXPECT_EQ(d.Combo(ppVideoSize)->currentText(), QStringLiteral("480x272"));
+    EXPECT_EQ(FileText(files.Settings()), before);
+}
 
 TEST(ProfileSettingsDialog, CancelLeavesTheSettingsFileAsItWas)
 {
