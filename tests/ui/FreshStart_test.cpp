@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <tuple>
 
 #include "app/core/catalogue/ProfileCatalogue.h"
@@ -120,6 +121,9 @@ struct TFreshCase {
     const char* Name;
     int Profile; // -1: the user picks none (the program's default)
 };
+
+// Stable test names: the case's name, not its bytes.
+void PrintTo(const TFreshCase& c, std::ostream* out) { *out << c.Name; }
 
 const TFreshCase FreshCases[] = {
     {"DefaultProfile", -1},
