@@ -287,54 +287,77 @@ TParamWriteResult TProfileParamWriter::SetVideoSize(const std::string& text)
     return result;
 }
 
-void TProfileParamWriter::WriteDefaults()
+void TProfileParamWriter::WriteDefaults() { WriteDefaultItems(false); }
+
+bool TProfileParamWriter::HasStoredChoice(TProfileParam param) const
 {
-    auto has = [this](TProfileParam param) { return !Items(param).empty(); };
-    if (has(ppVideoEncoder)) {
-        SelectVideoEncoder(DefaultIndex(ppVideoEncoder));
-        if (has(ppVideoSize)) {
-            SetVideoSize(ItemAt(ppVideoSize, DefaultIndex(ppVideoSize)));
-        }
-        SelectFrameRate(DefaultIndex(ppFrameRate));
-        if (has(ppVideoBitRate)) {
-            SetVideoBitRate(ItemAt(ppVideoBitRate, DefaultIndex(ppVideoBitRate)));
-        }
-        SelectZoom(0);
-    }
-    if (has(ppAudioEncoder)) {
-        SelectAudioEncoder(DefaultIndex(ppAudioEncoder));
-        if (has(ppAudioBitRate)) {
-            SetAudioBitRate(ItemAt(ppAudioBitRate, DefaultIndex(ppAudioBitRate)));
-        }
-        if (has(ppSampleRate)) {
-            SetSampleRate(ItemAt(ppSampleRate, DefaultIndex(ppSampleRate)));
-        }
-        SelectChannel(DefaultIndex(ppChannel));
-        SelectVolume(DefaultIndex(ppVolume));
-    }
+    return settings_.ValueExists(section_, std::string("i") + kKeys[param]) ||
+           settings_.ValueExists(section_, std::string("para") + kKeys[param]);
 }
+
+bool TProfileParamWriter::HasStoredZoom() const { return settings_.ValueExists(section_, "paraZoom"); }
 
 bool TProfileParamWriter::HasStoredChoices() const
 {
-    if (settings_.ValueExists(section_, "paraZoom")) {
+    if (HasStoredZoom()) {
         return true;
     }
-    for (const char* key : kKeys) {
-        if (settings_.ValueExists(section_, std::string("i") + key) ||
-            settings_.ValueExists(section_, std::string("para") + key)) {
+    for (int i = 0; i < ProfileParamCount; ++i) {
+        if (HasStoredChoice(static_cast<TProfileParam>(i))) {
             return true;
         }
     }
     return false;
 }
 
-bool TProfileParamWriter::WriteDefaultsIfUnset()
+bool TProfileParamWriter::WriteDefaultsIfUnset() { return WriteDefaultItems(true); }
+
+bool TProfileParamWriter::WriteDefaultItems(bool onlyUnset)
 {
-    if (HasStoredChoices()) {
-        return false;
+    auto has = [this](TProfileParam param) { return !Items(param).empty(); };
+    bool wrote = false;
+    // Each parameter: written when the profile offers it and, for onlyUnset, nothing of it is stored.
+    auto due = [&](TProfileParam param) {
+        const bool write = has(param) && !(onlyUnset && HasStoredChoice(param));
+        wrote = wrote || write;
+        return write;
+    };
+    if (has(ppVideoEncoder)) {
+        if (due(ppVideoEncoder)) {
+            SelectVideoEncoder(DefaultIndex(ppVideoEncoder));
+        }
+        if (due(ppVideoSize)) {
+            SetVideoSize(ItemAt(ppVideoSize, DefaultIndex(ppVideoSize)));
+        }
+        if (due(ppFrameRate)) {
+            SelectFrameRate(DefaultIndex(ppFrameRate));
+        }
+        if (due(ppVideoBitRate)) {
+            SetVideoBitRate(ItemAt(ppVideoBitRate, DefaultIndex(ppVideoBitRate)));
+        }
+        if (!(onlyUnset && HasStoredZoom())) {
+            SelectZoom(0);
+            wrote = true;
+        }
     }
-    WriteDefaults();
-    return true;
+    if (has(ppAudioEncoder)) {
+        if (due(ppAudioEncoder)) {
+            SelectAudioEncoder(DefaultIndex(ppAudioEncoder));
+        }
+        if (due(ppAudioBitRate)) {
+            SetAudioBitRate(ItemAt(ppAudioBitRate, DefaultIndex(ppAudioBitRate)));
+        }
+        if (due(ppSampleRate)) {
+            SetSampleRate(ItemAt(ppSampleRate, DefaultIndex(ppSampleRate)));
+        }
+        if (due(ppChannel)) {
+            SelectChannel(DefaultIndex(ppChannel));
+        }
+        if (due(ppVolume)) {
+            SelectVolume(DefaultIndex(ppVolume));
+        }
+    }
+    return wrote;
 }
 
 } // namespace vek

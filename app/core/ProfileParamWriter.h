@@ -110,15 +110,18 @@ public:
     // bit rate, zoom, audio encoder, audio bit rate, sample rate, channel, volume). Lists
     // the profile does not have are skipped.
     void WriteDefaults();
-    // Whether the settings hold any choice of this profile yet (an index or value key of
-    // one of its parameters, or its zoom).
+    // Whether the settings hold a choice for the parameter (its index or its value key), for
+    // the zoom, or for any of them.
+    bool HasStoredChoice(TProfileParam param) const;
+    bool HasStoredZoom() const;
     bool HasStoredChoices() const;
-    // A profile seen for the first time takes the format file's defaults, so that what the
-    // panel shows, what the settings hold and what a conversion uses are the same. True
-    // when they were written.
+    // What the user never chose takes the format file's default, parameter by parameter, so
+    // that what the panel shows, what the settings hold and what a conversion uses are the
+    // same. True when anything was written.
     bool WriteDefaultsIfUnset();
 
 private:
+    bool WriteDefaultItems(bool onlyUnset);
     std::string ItemAt(TProfileParam param, int index) const;
     void WriteIndex(TProfileParam param, int index);
     void WritePara(TProfileParam param, const std::string& value);

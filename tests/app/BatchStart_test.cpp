@@ -183,6 +183,27 @@ TEST_F(ProfileParamWriterTest, DefaultWritesEveryKeyWithTheH264Extras)
     EXPECT_EQ(Read(2710, "paraVideoSize"), "as source");
 }
 
+// A choice the user made stays; every parameter never chosen gets the format file's default,
+// as the panel shows it; a second call writes nothing.
+TEST_F(ProfileParamWriterTest, UnsetParametersTakeTheDefaultsAndChoicesStay)
+{
+    settings_.WriteString("formatInfo403", "paraVideoBitRate", "2500");
+    settings_.WriteString("formatInfo403", "paraZoom", "pan");
+    TProfileParamWriter writer(settings_, format_, 403); // PSP H.264
+    EXPECT_TRUE(writer.HasStoredChoices());
+    EXPECT_FALSE(writer.HasStoredChoice(ppVideoEncoder));
+    EXPECT_TRUE(writer.WriteDefaultsIfUnset());
+    EXPECT_EQ(Read(403, "paraVideoBitRate"), "2500");
+    EXPECT_EQ(Read(403, "iVideoBitRate"), "(absent)");
+    EXPECT_EQ(Read(403, "paraZoom"), "pan");
+    EXPECT_EQ(Read(403, "paraVideoEncoder"), "libx264");
+    EXPECT_EQ(Read(403, "paraVideoSize"), "480x272"); // its default item, the third
+    EXPECT_EQ(Read(403, "paraFrameRate"), "29.97");
+    EXPECT_EQ(Read(403, "paraAudioEncoder"), "libfaac");
+    EXPECT_EQ(Read(403, "paraVolume"), "256");
+    EXPECT_FALSE(writer.WriteDefaultsIfUnset());
+}
+
 class FileRowStartTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -67,17 +67,24 @@ protected:
         DropFiles(rig.Window().lvFiles(), files);
         ASSERT_TRUE(rig.WaitSources());
     }
-    // Runs the event loop until the converter has reported progress for a task.
-    static bool WaitProgress(vek::TMainWindow& w)
+    // Starts the batch and runs act at the first picture of task 0. The worker waits for the
+    // window to take that picture, so act runs at the same point of the conversion however
+    // fast the machine is: after one frame, long before the end. False when no picture came.
+    static bool StartAndActAtFirstPicture(TWindowRig& rig, const std::function<void()>& act)
     {
-        bool seen = false;
-        QMetaObject::Connection c =
-            QObject::connect(&w.CCAVC(), &vek::TConverterController::progress, [&](const vek::TProgressInfo& info) {
-                seen = seen || info.CurrentDuration > 0;
+        vek::TMainWindow& w = rig.Window();
+        bool acted = false;
+        QMetaObject::Connection c = QObject::connect(
+            &w.CCAVC(), &vek::TConverterController::previewBitmap, [&](int task, const QImage&, int, qint64) {
+                if (task == 0 && !acted) {
+                    acted = true;
+                    act();
+                }
             });
-        const bool ok = TWindowRig::RunLoopUntil([&] { return seen || !w.Batch().Running(); }, 120000) && seen;
+        w.btnStartClick();
+        TWindowRig::RunLoopUntil([&] { return acted || !w.Batch().Running(); }, 120000);
         QObject::disconnect(c);
-        return ok;
+        return acted;
     }
 };
 
@@ -190,19 +197,21 @@ TEST_F(MainWindowFilesTest, StopLeavesTheWindowUsable)
     vek::TMainWindow& w = rig.Show();
     std::vector<fs::path> clips;
     for (const char* name : {"one.mpg", "two.mpg", "three.mpg"})
-        clips.push_back(MakeClip(rig.Dir() / name, 8.0, 640, 480));
+        clips.push_back(MakeClip(rig.Dir() / name, 2.0, 320, 240));
     Drop(rig, clips);
     ASSERT_EQ(w.lvFiles().RowCount(), 3);
-    w.btnStartClick();
-    ASSERT_TRUE(WaitProgress(w));
-    EXPECT_TRUE(w.ToolBar().btnStop->isEnabled());
-    w.ToolBar().btnStop->click();
+    bool stopEnabled = false;
+    ASSERT_TRUE(StartAndActAtFirstPicture(rig, [&] {
+        stopEnabled = w.ToolBar().btnStop->isEnabled();
+        w.ToolBar().btnStop->click();
+    }));
+    EXPECT_TRUE(stopEnabled);
     ASSERT_TRUE(rig.WaitBatch());
     EXPECT_TRUE(w.CCAVC().Component().Idle());
     EXPECT_EQ(w.CCAVC().TaskCount(), 0);
-    // Stopped at the first progress the window saw: the last row never ran. (On a busy machine
-    // the first row may have ended before the window got to its progress.)
-    EXPECT_NE(w.lvFiles().Row(2)->text(4), QStringLiteral("100%"));
+    // Stopped at the first row's first picture: no row was converted to its end.
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NE(w.lvFiles().Row(r)->text(4), QStringLiteral("100%")) << r;
     for (QToolButton* b : {w.ToolBar().btnAdd, w.ToolBar().btnStart, w.ToolBar().btnDVDStart, w.ToolBar().btnClear})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     for (QToolButton* b : {w.ToolBar().btnStop, w.ToolBar().btnPause, w.ToolBar().btnResume})
@@ -323,18 +332,20 @@ TEST_F(MainWindowFilesTest, PauseHoldsTheOutputStillUntilResume)
 {
     TWindowRig rig;
     vek::TMainWindow& w = rig.Show();
-    Drop(rig, {MakeClip(rig.Dir() / "long.mpg", 10.0, 640, 480)});
-    w.btnStartClick();
-    ASSERT_TRUE(WaitProgress(w));
-    w.ToolBar().btnPause->click();
+    Drop(rig, {MakeClip(rig.Dir() / "long.mpg", 2.0, 320, 240)});
+    ASSERT_TRUE(StartAndActAtFirstPicture(rig, [&] { w.ToolBar().btnPause->click(); }));
     EXPECT_TRUE(w.Batch().Paused());
     EXPECT_FALSE(w.ToolBar().btnPause->isEnabled());
     EXPECT_TRUE(w.ToolBar().btnResume->isEnabled());
+    // The worker finishes the packet in hand, then waits at the pause gate.
+    vek::TConverterComponent& converter = w.CCAVC().Component();
+    ASSERT_TRUE(TWindowRig::RunLoopUntil([&] { return converter.Task(0).HeldAtPause() || !w.Batch().Running(); }, 60000));
+    ASSERT_TRUE(converter.Task(0).HeldAtPause()) << "the conversion went on to its end";
     const fs::path output = rig.Out() / "long_(new).mp4";
-    QTest::qWait(300); // a packet on its way when the pause came is still written
     const std::uintmax_t held = SizeOf(output);
     for (int i = 0; i < 3; ++i) {
-        QTest::qWait(400);
+        QTest::qWait(200);
+        EXPECT_TRUE(converter.Task(0).HeldAtPause()) << i;
         EXPECT_EQ(SizeOf(output), held) << i;
     }
     EXPECT_NE(w.lvFiles().Row(0)->text(4), QStringLiteral("100%"));

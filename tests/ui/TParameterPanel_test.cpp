@@ -120,8 +120,10 @@ TEST(ParameterPanel, ListsComeFromTheFormatFileAndChoicesFromTheSettingsFile)
     if (const char* folder = std::getenv("VEK_UI_SHOTS")) {
         w.Window().grab().save(QString::fromLocal8Bit(folder) + "/parameter-panel.png");
     }
-    // Loading wrote nothing.
-    EXPECT_EQ(files.Key(s, "paraVideoEncoder"), "(absent)");
+    // Loading kept every stored choice and stored what the panel shows for the parameters
+    // never chosen, so a conversion reads what is shown.
+    EXPECT_EQ(files.Key(s, "paraVideoEncoder"), "mpeg4");
+    EXPECT_EQ(files.Key(s, "paraAudioEncoder"), "libfaac");
     EXPECT_EQ(files.Key(s, "paraVideoBitRate"), "1000");
 }
 

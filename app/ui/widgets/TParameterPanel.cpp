@@ -236,23 +236,18 @@ void TParameterPanel::LoadProfile(int code)
     // A profile shown for the first time shows (and, on the main window, stores) the format
     // file's defaults: what a conversion reads is then what the panel shows.
     QString failure;
-    bool fresh = false;
-    {
+    if (mode_ == pmWriteAtOnce) {
         TIniFile settings(settingsPath_);
         const TIniFile format(formatPath_);
-        TProfileParamWriter writer(settings, format, code_);
-        fresh = !writer.HasStoredChoices();
-        if (fresh && mode_ == pmWriteAtOnce) {
-            try {
-                writer.WriteDefaults();
-            } catch (const std::exception& e) {
-                failure = QString::fromUtf8(e.what());
-            }
+        try {
+            TProfileParamWriter(settings, format, code_).WriteDefaultsIfUnset();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
         }
     }
     ShowChoices();
-    if (fresh && mode_ != pmWriteAtOnce) {
-        SelectDefaultItems();
+    if (mode_ != pmWriteAtOnce) {
+        SelectDefaultItems(true);
     }
     ApplyGroupStates();
     loading_ = false;
@@ -261,16 +256,20 @@ void TParameterPanel::LoadProfile(int code)
     }
 }
 
-void TParameterPanel::SelectDefaultItems()
+void TParameterPanel::SelectDefaultItems(bool onlyUnset)
 {
     TIniFile settings(settingsPath_);
     const TIniFile format(formatPath_);
     const TProfileParamWriter writer(settings, format, code_);
     for (int i = 0; i < ProfileParamCount; ++i) {
         const auto param = static_cast<TProfileParam>(i);
-        SelectIndex(controls_[param], writer.DefaultIndex(param));
+        if (!(onlyUnset && writer.HasStoredChoice(param))) {
+            SelectIndex(controls_[param], writer.DefaultIndex(param));
+        }
     }
-    SelectIndex(zoom_, 0);
+    if (!(onlyUnset && writer.HasStoredZoom())) {
+        SelectIndex(zoom_, 0);
+    }
 }
 
 void TParameterPanel::FillLists()
@@ -393,7 +392,7 @@ void TParameterPanel::Default()
         return;
     }
     loading_ = true;
-    SelectDefaultItems();
+    SelectDefaultItems(false);
     loading_ = false;
 }
 

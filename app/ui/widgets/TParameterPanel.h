@@ -77,8 +77,9 @@ private:
     QComboBox* MakeControl(TProfileParam param, const char* name, bool editable);
     void FillLists();
     void ShowChoices();
-    // Every list at the format file's default item and the zoom at its first, nothing written.
-    void SelectDefaultItems();
+    // Every list (onlyUnset: every list the settings hold no choice for) at the format file's
+    // default item and the zoom at its first; nothing written.
+    void SelectDefaultItems(bool onlyUnset);
     void ApplyGroupStates();
     void SelectIndex(QComboBox* combo, int index);
     void ShowText(QComboBox* combo, const std::string& text);
