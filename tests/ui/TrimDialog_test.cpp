@@ -49,7 +49,7 @@ TEST_F(TrimDialogTest, ShowingAFreshRowShowsTheWholeDuration)
     vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:02"), QStringLiteral("   0:00:02")});
     row.Record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trim"));
     EXPECT_EQ(dialog.size(), TTrimDialog::ShownSize());
@@ -78,7 +78,7 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
     vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:04"), QStringLiteral("   0:00:04")});
     row.Record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     ASSERT_GT(dialog.SourceDuration, 3900000);
 
@@ -130,7 +130,7 @@ TEST_F(TrimDialogTest, ResetTakesTheWholeSourceAndOkStoresNoTrim)
     row.Record.TrimStart = 500000;
     row.Record.TrimLength = 1000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     // The stored trim shows again.
     EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.500"));
@@ -152,7 +152,7 @@ TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
     row.Record.TrimStart = 2000000;
     row.Record.TrimLength = 3000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     EXPECT_TRUE(dialog.lblSourceName()->text().isEmpty());
     QTest::mouseClick(dialog.btnOk1(), Qt::LeftButton); // no position: nothing taken
