@@ -1,13 +1,18 @@
 #include "app/core/BatchFrameHook.h"
 
+#include <stdexcept>
+
 #include "app/core/picture/WatermarkSettings.h"
 
 namespace vek {
 
 TBatchFrameHook::TBatchFrameHook(const std::vector<TBatchRow>& rows, const std::vector<int>& taskMap,
-                                 TTextRenderer* textRenderer)
-    : rows_(rows), taskMap_(taskMap), chain_(textRenderer)
+                                 std::unique_ptr<TTextRenderer> textRenderer)
+    : rows_(rows), taskMap_(taskMap), textRenderer_(std::move(textRenderer)), chain_(textRenderer_.get())
 {
+    if (!textRenderer_) {
+        throw std::invalid_argument("TBatchFrameHook: no text renderer for the watermark texts");
+    }
 }
 
 void TBatchFrameHook::Hook(THookInfo& info)

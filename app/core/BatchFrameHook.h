@@ -1,6 +1,7 @@
 #pragma once
 // The converter's per-frame hook for a batch: runs the watermark chain with the settings of
 // the row the task converts.
+#include <memory>
 #include <vector>
 
 #include "app/core/BatchRow.h"
@@ -12,9 +13,11 @@ namespace vek {
 
 class TBatchFrameHook {
 public:
-    // rows and taskMap must outlive the batch and stay unchanged while it runs.
+    // rows and taskMap must outlive the batch and stay unchanged while it runs. The text
+    // renderer draws the rows' watermark texts: a batch cannot be hooked without one (a
+    // row's text would silently be left out), so a null renderer is refused.
     TBatchFrameHook(const std::vector<TBatchRow>& rows, const std::vector<int>& taskMap,
-                    TTextRenderer* textRenderer = nullptr);
+                    std::unique_ptr<TTextRenderer> textRenderer);
 
     // The OnCustomHook handler (worker thread; the converter serialises the calls and holds
     // the bitmap's canvas lock around each). Leaves
@@ -24,6 +27,7 @@ public:
 private:
     const std::vector<TBatchRow>& rows_;
     const std::vector<int>& taskMap_;
+    std::unique_ptr<TTextRenderer> textRenderer_;
     TWatermarkChain chain_;
 };
 

@@ -1,24 +1,29 @@
 #include "app/core/EditPreviewSource.h"
 
-#include <cstdio>
+#include <filesystem>
 
-#include "components/DVDPlugIn.h"
+#include "app/core/TitleStart.h"
 
 namespace vek {
 
-std::string EditPreviewInputName(const TlvFilesRecord& record, int rowIndex, const std::string& dvdRoot)
+std::string EditPreviewInputName(const TlvFilesRecord& record, const std::string& dvdRoot)
+{
+    return RowInputName(dvdRoot, record.TitleIndex, record);
+}
+
+std::string EditSourceName(const TlvFilesRecord& record, const std::string& dvdRoot)
 {
     if (!record.SourceFile.empty()) {
         return record.SourceFile;
     }
-    if (dvdRoot.empty() || rowIndex < 0) {
-        return {};
+    std::string name = "DVD Title " + std::to_string(record.TitleIndex + 1);
+    std::filesystem::path disc(dvdRoot);
+    if (!disc.has_filename()) {
+        disc = disc.parent_path(); // a folder given with its closing slash
     }
-    const int title = rowIndex + 1;
-    const int n = std::snprintf(nullptr, 0, DVDInputNameFormat, dvdRoot.c_str(), title, 0, 99, 128, 32, 2, 0);
-    std::string name(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(name.data(), name.size(), DVDInputNameFormat, dvdRoot.c_str(), title, 0, 99, 128, 32, 2, 0);
-    name.resize(static_cast<size_t>(n));
+    if (!disc.filename().empty()) {
+        name += " (" + disc.filename().string() + ")";
+    }
     return name;
 }
 

@@ -28,6 +28,17 @@ std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFi
     return name;
 }
 
+std::string RowInputName(const std::string& dvdRoot, int titleIndex, const TlvFilesRecord& record)
+{
+    if (!record.SourceFile.empty()) {
+        return record.SourceFile;
+    }
+    if (dvdRoot.empty() || titleIndex < 0) {
+        return {};
+    }
+    return TitleInputName(dvdRoot, titleIndex, record);
+}
+
 bool RowNeedsFrameHook(const TlvFilesRecord& record)
 {
     return record.Brightness != 255 || record.Contrast != 0 || record.Saturation != 255 || record.Exposure != 0 ||
@@ -80,7 +91,7 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         if (row.Record.TrimStart >= 0) {
             input.StartTime = row.Record.TrimStart;
         }
-        const int task = converter.AddTask(TitleInputName(dvdRoot, i, row.Record), &input);
+        const int task = converter.AddTask(RowInputName(dvdRoot, i, row.Record), &input);
         if (task < 0) {
             result.Errors.push_back(row.Caption + ": " + converter.LastErrMsg());
             continue;

@@ -16,6 +16,11 @@ std::string InvalidTitleText(int titleNumber);
 // the whole title is read (chapters 0 to 99) and the trim is done by the start time.
 std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFilesRecord& record);
 
+// The input name a row's conversion reads, and the editing dialogs play: a file row's own
+// file; a title row (standing for title index titleIndex of dvdRoot) its TitleInputName, with
+// the row's chapters and audio and subtitle streams. Empty for a title row without a disc.
+std::string RowInputName(const std::string& dvdRoot, int titleIndex, const TlvFilesRecord& record);
+
 // Loads the converter's libraries and the DVD plug-in from the plug-in folder (LibAVFolder())
 // when they are not loaded (Complete false when either fails). Then, as the window's title
 // start: priority and speed, the tasks cleared, and for every checked row i (standing for title i)

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/core/BatchFrameHook.h"
+#include "app/core/EditPreviewSource.h"
 #include "app/core/FileRowStart.h"
 #include "app/core/FrameSizeQuestion.h"
 #include "app/core/GlobalObject.h"
@@ -44,6 +47,33 @@ TEST(TitleInputNameTest, CarriesTheRowsChoices)
     EXPECT_EQ(InvalidTitleText(2), "Title #2 is invalid");
 }
 
+// The editing dialogs play a row exactly as its conversion reads it: a title row by its own
+// title index (not its place in the list) with its own streams and chapters.
+TEST(RowInputNameTest, TheDialogsPlayWhatTheConversionReads)
+{
+    TlvFilesRecord title;
+    title.TitleIndex = 3; // the list's second row when titles 2 and 3 could not be read
+    title.FromChapter = 1;
+    title.ToChapter = 4;
+    title.AudioID = 0xC0;
+    const std::string name =
+        "opendvd:/media/disc|Title=4,FromChapter=1,ToChapter=4,AudioID=192,SubtitleID=0,AudioChannels=2,Deinterlace=0";
+    EXPECT_EQ(RowInputName("/media/disc", 3, title), name);
+    EXPECT_EQ(EditPreviewInputName(title, "/media/disc"), name);
+    EXPECT_EQ(EditSourceName(title, "/media/disc"), "DVD Title 4 (disc)");
+    EXPECT_EQ(EditSourceName(title, "/media/disc/"), "DVD Title 4 (disc)");
+    EXPECT_EQ(EditPreviewInputName(title, ""), ""); // no disc open
+    title.TrimStart = 2000000;
+    EXPECT_EQ(EditPreviewInputName(title, "/media/disc"), TitleInputName("/media/disc", 3, title));
+
+    TlvFilesRecord file;
+    file.TitleIndex = 1;
+    file.SourceFile = "/videos/a.mov";
+    EXPECT_EQ(RowInputName("/media/disc", 1, file), "/videos/a.mov");
+    EXPECT_EQ(EditPreviewInputName(file, "/media/disc"), "/videos/a.mov");
+    EXPECT_EQ(EditSourceName(file, "/media/disc"), "/videos/a.mov");
+}
+
 TEST(RowNeedsFrameHookTest, OnlyAChangeFromNeutralNeedsIt)
 {
     struct TCase {
@@ -68,12 +98,32 @@ TEST(RowNeedsFrameHookTest, OnlyAChangeFromNeutralNeedsIt)
     }
 }
 
+// Records what the hook asks the toolkit to draw.
+class TRecordingTextRenderer : public TTextRenderer {
+public:
+    struct TCall {
+        std::string Text;
+        int X;
+        int Y;
+        TWatermarkFont Font;
+    };
+    explicit TRecordingTextRenderer(std::vector<TCall>& calls) : calls_(calls) {}
+    void DrawText(TBitmap&, const TWatermarkFont& font, int x, int y, std::string_view text) override
+    {
+        calls_.push_back({std::string(text), x, y, font});
+    }
+
+private:
+    std::vector<TCall>& calls_;
+};
+
 TEST(BatchFrameHookTest, NeutralRowLeavesTheFrameAsItWas)
 {
     std::vector<TBatchRow> rows(2);
     rows[1].Record.Brightness = 128; // darker
     const std::vector<int> taskMap = {1, 0};
-    TBatchFrameHook hook(rows, taskMap);
+    std::vector<TRecordingTextRenderer::TCall> calls;
+    TBatchFrameHook hook(rows, taskMap, std::make_unique<TRecordingTextRenderer>(calls));
     TBitmap frame(16, 8);
     for (size_t i = 0; i < frame.ByteSize(); ++i) {
         frame.Bits()[i] = static_cast<std::uint8_t>(i * 7);
@@ -92,6 +142,35 @@ TEST(BatchFrameHookTest, NeutralRowLeavesTheFrameAsItWas)
     info.TaskIndex = 0; // row 1: darkened
     hook.Hook(info);
     EXPECT_NE(std::vector<std::uint8_t>(frame.Bits(), frame.Bits() + frame.ByteSize()), before);
+}
+
+// A row's watermark text goes to the toolkit's renderer with the row's font and pixel
+// position; a batch cannot be hooked without a renderer.
+TEST(BatchFrameHookTest, TheRowsTextIsDrawnWithItsFontWhereItWasPlaced)
+{
+    std::vector<TBatchRow> rows(2);
+    rows[0].Record.WatermarkText = "(c) vek";
+    rows[0].Record.WatermarkFont = {"DejaVu Sans", 40, 0x00FFFF, fsBold};
+    rows[0].Record.TextX = 12;
+    rows[0].Record.TextY = 30;
+    const std::vector<int> taskMap = {1, 0};
+    std::vector<TRecordingTextRenderer::TCall> calls;
+    TBatchFrameHook hook(rows, taskMap, std::make_unique<TRecordingTextRenderer>(calls));
+    TBitmap frame(64, 48);
+    THookInfo info;
+    info.Bitmap = &frame;
+    info.TaskIndex = 0; // row 1: no text
+    hook.Hook(info);
+    EXPECT_TRUE(calls.empty());
+    info.TaskIndex = 1; // row 0
+    hook.Hook(info);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].Text, "(c) vek");
+    EXPECT_EQ(calls[0].X, 12);
+    EXPECT_EQ(calls[0].Y, 30);
+    EXPECT_EQ(calls[0].Font, rows[0].Record.WatermarkFont);
+
+    EXPECT_THROW(TBatchFrameHook(rows, taskMap, nullptr), std::invalid_argument);
 }
 
 class ProfileParamWriterTest : public ::testing::Test {

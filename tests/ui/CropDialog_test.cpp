@@ -52,7 +52,7 @@ TEST_F(CropDialogTest, TheRectangleLiesOverThePictureWithTheStoredMargins)
     row.Record.CropUpView = 10;
     row.Record.CropLeftView = 6;
     row.Record.ZoomMode = "orig";
-    TCropDialog dialog(&row, 0, "");
+    TCropDialog dialog(&row, "");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Crop"));
     EXPECT_EQ(dialog.SourceWidth, 320);
@@ -80,7 +80,7 @@ TEST_F(CropDialogTest, DraggingTheHandlesShowsTheMarginsAndTheConversionIsCroppe
     const std::string clip = Clip("band.mp4", 1.0, 320, 240, 24);
     vek::TFileRowItem row({QString::fromStdString(clip)});
     row.Record.SourceFile = clip;
-    TCropDialog dialog(&row, 0, "");
+    TCropDialog dialog(&row, "");
     dialog.show();
     ASSERT_EQ(dialog.SourceHeight, 240);
     vek::TRectTracker* tracker = dialog.RectTracker();
@@ -163,7 +163,7 @@ TEST_F(CropDialogTest, SpinArrowsMoveTheRectangleAndResetClearsEverything)
     vek::TFileRowItem row({QString::fromStdString(clip)});
     row.Record.SourceFile = clip;
     row.Record.CropUpView = 5;
-    TCropDialog dialog(&row, 0, "");
+    TCropDialog dialog(&row, "");
     dialog.show();
     vek::TRectTracker* tracker = dialog.RectTracker();
     const int top = tracker->Bounds().top();
@@ -192,7 +192,7 @@ TEST_F(CropDialogTest, CancelStoresNothing)
     const std::string clip = Clip("cancel.mp4", 1.0, 320, 240);
     vek::TFileRowItem row({QString::fromStdString(clip)});
     row.Record.SourceFile = clip;
-    TCropDialog dialog(&row, 0, "");
+    TCropDialog dialog(&row, "");
     dialog.show();
     dialog.spedUp()->stepBy(20);
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);

@@ -53,12 +53,12 @@ TEST_F(EditDialogScreenshots, EditingDialogs)
     row.Record.CropRightView = 8;
     {
         vek::TTrimDialog trim;
-        trim.SetItem(&row, 0, "");
+        trim.SetItem(&row, "");
         trim.show();
         Save(trim, QStringLiteral("trim.png"));
     }
     {
-        vek::TCropDialog crop(&row, 0, "");
+        vek::TCropDialog crop(&row, "");
         crop.show();
         Save(crop, QStringLiteral("crop.png"));
     }
@@ -67,7 +67,7 @@ TEST_F(EditDialogScreenshots, EditingDialogs)
     row.Record.CropLeft = 28;
     row.Record.CropRight = 8;
     {
-        vek::TWaterMarkDialog mark(&row, 0, "");
+        vek::TWaterMarkDialog mark(&row, "");
         mark.show();
         mark.edtFont()->setText(QStringLiteral("Vek"));
         mark.suiFontSizeCmb()->setCurrentText(QStringLiteral("24"));

@@ -110,8 +110,7 @@ protected:
         EXPECT_TRUE(start.Errors.empty()) << (start.Errors.empty() ? "" : start.Errors[0]);
         if (start.OutputNames.size() != 1)
             return {};
-        vek::TQtTextRenderer renderer;
-        vek::TBatchFrameHook hook(rows, start.TaskMap, &renderer);
+        vek::TBatchFrameHook hook(rows, start.TaskMap, std::make_unique<vek::TQtTextRenderer>());
         converter.OnCustomHook = [&hook](vek::TObject*, vek::PHookInfo info) { hook.Hook(*info); };
         converter.StartTask(1);
         EXPECT_TRUE(RunUntil([&] { return converter.AllDone(); }));

@@ -14,6 +14,7 @@
 #include "app/ui/dialogs/TTrimDialog.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
+#include "app/ui/widgets/TVideoSurface.h"
 #include "tests/ui/EditDialogSupport.h"
 
 namespace vektest {
@@ -49,7 +50,7 @@ TEST_F(TrimDialogTest, ShowingAFreshRowShowsTheWholeDuration)
     vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:02"), QStringLiteral("   0:00:02")});
     row.Record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trim"));
     EXPECT_EQ(dialog.size(), TTrimDialog::ShownSize());
@@ -78,7 +79,7 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
     vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:04"), QStringLiteral("   0:00:04")});
     row.Record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     ASSERT_GT(dialog.SourceDuration, 3900000);
 
@@ -130,7 +131,7 @@ TEST_F(TrimDialogTest, ResetTakesTheWholeSourceAndOkStoresNoTrim)
     row.Record.TrimStart = 500000;
     row.Record.TrimLength = 1000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     // The stored trim shows again.
     EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.500"));
@@ -152,7 +153,7 @@ TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
     row.Record.TrimStart = 2000000;
     row.Record.TrimLength = 3000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, 0, "");
+    dialog.SetItem(&row, "");
     dialog.show();
     EXPECT_TRUE(dialog.lblSourceName()->text().isEmpty());
     QTest::mouseClick(dialog.btnOk1(), Qt::LeftButton); // no position: nothing taken
@@ -160,6 +161,45 @@ TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
     EXPECT_EQ(row.Record.TrimStart, 2000000);
     EXPECT_EQ(row.Record.TrimLength, 3000000);
     EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:09"));
+}
+
+// The dialog is made once: a showing on a row whose source does not open shows nothing of
+// the row shown before it (no picture, no times, no name) and OK leaves that row alone.
+TEST_F(TrimDialogTest, AShowingKeepsNothingOfTheRowShownBefore)
+{
+    const std::string clip = Clip("before.mp4", 2.0);
+    vek::TFileRowItem first({QString::fromStdString(clip), QString(), QStringLiteral("   0:00:02")});
+    first.Record.SourceFile = clip;
+    first.Record.TrimStart = 500000;
+    first.Record.TrimLength = 1000000;
+    TTrimDialog dialog;
+    dialog.SetItem(&first, "");
+    dialog.show();
+    auto* surface = qobject_cast<vek::TVideoSurface*>(dialog.imgPreview());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return surface->HasPicture(); }));
+    ASSERT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.500"));
+    dialog.reject();
+
+    // A title row of a disc that is not there.
+    vek::TFileRowItem title({QStringLiteral("DVD Title 2"), QString(), QStringLiteral("   0:00:09")});
+    title.Record.TitleIndex = 1;
+    title.Record.AudioID = 0xC0;
+    title.Record.TrimStart = 3000000;
+    dialog.SetItem(&title, (dir_ / "no-disc").string());
+    dialog.show();
+    EXPECT_FALSE(surface->HasPicture());
+    EXPECT_EQ(dialog.SourceDuration, 0);
+    for (QLineEdit* box : {dialog.edtStart(), dialog.edtEnd(), dialog.edtTrimLength()})
+        EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
+    for (QLabel* label : {dialog.lblSourceName(), dialog.lblLength(), dialog.lblPTS()})
+        EXPECT_TRUE(label->text().isEmpty()) << label->objectName().toStdString();
+    EXPECT_FALSE(dialog.imgbtnPlay()->isEnabled());
+    EXPECT_FALSE(dialog.imgbtnpause()->isEnabled());
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_EQ(title.Record.TrimStart, 3000000);
+    EXPECT_EQ(title.Record.TrimLength, 0);
+    EXPECT_EQ(title.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:09"));
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(WaterMarkDialogTest, ShowsTheRowsValuesAndTheRangesOfItsControls)
     row.Record.Brightness = 300;
     row.Record.Exposure = -20;
     row.Record.ProcessImage = true;
-    TWaterMarkDialog dialog(&row, 0, "");
+    TWaterMarkDialog dialog(&row, "");
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Water Mark  ") + QString::fromStdString(clip));
     EXPECT_EQ(dialog.size(), TWaterMarkDialog::ShownSize());
@@ -140,7 +140,7 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
     row.Record.WatermarkImage = BlueImage();
     row.Record.ImageHorizPos = 40;
     row.Record.ImageAlpha = 200;
-    TWaterMarkDialog dialog(&row, 0, "");
+    TWaterMarkDialog dialog(&row, "");
     dialog.show();
     EXPECT_TRUE(dialog.trcImageHoriz()->isEnabled());
     QTest::mouseClick(dialog.btnClearImage(), Qt::LeftButton);
@@ -160,7 +160,7 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
 TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
 {
     vek::TFileRowItem row({QStringLiteral("none")});
-    TWaterMarkDialog dialog(&row, 0, ""); // nothing to play: the controls work all the same
+    TWaterMarkDialog dialog(&row, ""); // nothing to play: the controls work all the same
     dialog.show();
     dialog.suiPageControl1()->setCurrentIndex(0);
     dialog.edtFont()->setText(QStringLiteral("Abc"));
@@ -194,7 +194,7 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
     const std::string image = BlueImage();
     vek::TFileRowItem row({QString::fromStdString(clip)});
     row.Record.SourceFile = clip;
-    TWaterMarkDialog dialog(&row, 0, "");
+    TWaterMarkDialog dialog(&row, "");
     dialog.show();
     ASSERT_TRUE(RunUntil([&] { return dialog.Preview().FramesProcessed() > 0; }));
 
@@ -297,7 +297,7 @@ TEST_F(WaterMarkDialogTest, NeutralSettingsLeaveThePicturesAndBrightnessRaisesTh
     neutral.Record.SourceFile = clip;
     neutral.Record.Brightness = 100; // changed before, reset in the dialog
     {
-        TWaterMarkDialog dialog(&neutral, 0, "");
+        TWaterMarkDialog dialog(&neutral, "");
         dialog.show();
         dialog.suiPageControl1()->setCurrentIndex(2);
         QTest::mouseClick(dialog.btnReset(), Qt::LeftButton);
@@ -306,7 +306,7 @@ TEST_F(WaterMarkDialogTest, NeutralSettingsLeaveThePicturesAndBrightnessRaisesTh
     vek::TFileRowItem brighter({QString::fromStdString(clip)});
     brighter.Record.SourceFile = clip;
     {
-        TWaterMarkDialog dialog(&brighter, 0, "");
+        TWaterMarkDialog dialog(&brighter, "");
         dialog.show();
         dialog.suiPageControl1()->setCurrentIndex(2);
         dialog.spedtBrightness()->stepBy(50);

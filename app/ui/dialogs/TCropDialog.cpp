@@ -45,8 +45,8 @@ QSpinBox* NewMarginBox(const char* name, QWidget* parent)
 
 } // namespace
 
-TCropDialog::TCropDialog(TFileRowItem* row, int rowIndex, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), rowIndex_(rowIndex), dvdRoot_(dvdRoot)
+TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
+    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
 {
     setObjectName(QStringLiteral("frmCrop"));
     setWindowTitle(QStringLiteral("Crop"));
@@ -210,9 +210,9 @@ void TCropDialog::FormShow()
     }
     const TlvFilesRecord& record = row_->Record;
     cmbZoom_->setCurrentIndex(ZoomIndexOf(record.ZoomMode)); // 2 and 3 leave it without a choice
-    const std::string input = EditPreviewInputName(record, rowIndex_, dvdRoot_);
+    input_ = EditPreviewInputName(record, dvdRoot_);
     player_->SetRequestedScreenSize(imgPreview_->size());
-    if (!player_->AVLibLoaded() || input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
+    if (!player_->AVLibLoaded() || input_.empty() || !player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(false);
         tracker_->hide();
@@ -239,8 +239,9 @@ void TCropDialog::FormShow()
         tracker_->show();
         tracker_->raise();
     }
-    lblSourceName_->setText(Q(ShortSourceName(record.SourceFile)));
-    if (SourceNameShortened(record.SourceFile)) {
+    const std::string sourceName = EditSourceName(record, dvdRoot_);
+    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
+    if (SourceNameShortened(sourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     lblLength_->setText(Q(LengthSecondsText(SourceDuration)));
@@ -291,8 +292,8 @@ void TCropDialog::imgbtnPlayClick()
         Paused = false;
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(true);
-    } else if (Stopped && row_) {
-        if (player_->Open(row_->Record.SourceFile, VideoSurfaceOf(imgPreview_), false)) {
+    } else if (Stopped && row_ && !input_.empty()) {
+        if (player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
             Paused = false;
             Stopped = false;
             imgbtnPlay_->setEnabled(false);

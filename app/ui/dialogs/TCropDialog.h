@@ -28,7 +28,7 @@ class TCropDialog : public QDialog {
 public:
     // row: the row to crop (nullptr: none; the dialog then shows nothing and stores nothing);
     // it must outlive the dialog.
-    TCropDialog(TFileRowItem* row, int rowIndex, const std::string& dvdRoot, QWidget* parent = nullptr);
+    TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent = nullptr);
     ~TCropDialog() override;
 
     static QSize ShownSize() { return {615, 435}; }
@@ -80,8 +80,8 @@ private:
     void ShowMargins();
 
     TFileRowItem* row_;
-    int rowIndex_;
     std::string dvdRoot_;
+    std::string input_; // what this showing plays
     bool shown_ = false;
     bool seekSuppressed_ = false;
 

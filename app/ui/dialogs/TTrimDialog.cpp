@@ -19,6 +19,7 @@
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
+#include "app/ui/widgets/TVideoSurface.h"
 
 namespace vek {
 
@@ -137,16 +138,15 @@ TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)
 
 TTrimDialog::~TTrimDialog() { player_->Close(true); }
 
-void TTrimDialog::SetItem(TFileRowItem* row, int rowIndex, const std::string& dvdRoot)
+void TTrimDialog::SetItem(TFileRowItem* row, const std::string& dvdRoot)
 {
     row_ = row;
-    rowIndex_ = rowIndex;
     dvdRoot_ = dvdRoot;
 }
 
-int TTrimDialog::Execute(TFileRowItem* row, int rowIndex, const std::string& dvdRoot)
+int TTrimDialog::Execute(TFileRowItem* row, const std::string& dvdRoot)
 {
-    SetItem(row, rowIndex, dvdRoot);
+    SetItem(row, dvdRoot);
     return exec();
 }
 
@@ -169,10 +169,7 @@ void TTrimDialog::FormShow()
         readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
         box->setPalette(readable);
     }
-    lblSourceName_->clear();
-    lblPTS_->clear();
-    lblLength_->clear();
-    opened_ = false;
+    ClearShowing();
     if (!player_->AVLibLoaded() && !player_->LoadAVLib()) {
         return;
     }
@@ -180,14 +177,15 @@ void TTrimDialog::FormShow()
         return;
     }
     const TlvFilesRecord& record = row_->Record;
-    const std::string input = EditPreviewInputName(record, rowIndex_, dvdRoot_);
+    const std::string input = EditPreviewInputName(record, dvdRoot_);
     player_->SetRequestedScreenSize(imgPreview_->size());
     if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
         return;
     }
     opened_ = true;
-    lblSourceName_->setText(Q(ShortSourceName(record.SourceFile)));
-    if (SourceNameShortened(record.SourceFile)) {
+    const std::string sourceName = EditSourceName(record, dvdRoot_);
+    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
+    if (SourceNameShortened(sourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     TrimStartTime = ShownTrimStart(record);
@@ -198,6 +196,32 @@ void TTrimDialog::FormShow()
     edtEnd_->setText(Q(LongTimeText(TrimEndTime)));
     edtTrimLength_->setText(Q(LongTimeText(TrimEndTime - TrimStartTime)));
     SetMarks(TrimStartTime, TrimEndTime);
+}
+
+void TTrimDialog::ClearShowing()
+{
+    // The dialog is made once: nothing of an earlier row's showing may stay.
+    lblSourceName_->clear();
+    lblSourceName_->setMinimumWidth(0);
+    lblSourceName_->setMaximumWidth(QWIDGETSIZE_MAX);
+    lblPTS_->clear();
+    lblLength_->clear();
+    edtStart_->clear();
+    edtEnd_->clear();
+    edtTrimLength_->clear();
+    opened_ = false;
+    TrimStartTime = 0;
+    TrimEndTime = 0;
+    SourceDuration = 0;
+    trcPreview_->SetSelection(0, 0);
+    trcPreview_->setValue(0);
+    trcPreview_->setEnabled(true);
+    trcPreview_->SetSliderVisible(false);
+    imgbtnPlay_->setEnabled(false);
+    imgbtnpause_->setEnabled(false);
+    if (auto* surface = qobject_cast<TVideoSurface*>(imgPreview_)) {
+        surface->Clear();
+    }
 }
 
 void TTrimDialog::SetMarks(std::int64_t start, std::int64_t end)

@@ -29,11 +29,11 @@ public:
     // The list column that shows a row's trimmed length.
     static constexpr int TrimColumn = 2;
 
-    // The row the next showing works on (nullptr: none), its index in the list and the open
-    // disc. The row must outlive the showing.
-    void SetItem(TFileRowItem* row, int rowIndex, const std::string& dvdRoot);
+    // The row the next showing works on (nullptr: none) and the open disc its title rows read.
+    // The row must outlive the showing.
+    void SetItem(TFileRowItem* row, const std::string& dvdRoot);
     // SetItem, then shown modally.
-    int Execute(TFileRowItem* row, int rowIndex, const std::string& dvdRoot);
+    int Execute(TFileRowItem* row, const std::string& dvdRoot);
 
     TPlayerController& Player() const { return *player_; }
     QWidget* imgPreview() const { return imgPreview_; }
@@ -76,8 +76,9 @@ private:
     void Seek(int position);
     void SetMarks(std::int64_t start, std::int64_t end);
 
+    void ClearShowing();
+
     TFileRowItem* row_ = nullptr;
-    int rowIndex_ = -1;
     std::string dvdRoot_;
     bool opened_ = false;
 

@@ -112,8 +112,8 @@ const std::uint32_t* TWaterMarkDialog::ColourList(int* count)
     return Colours;
 }
 
-TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), rowIndex_(rowIndex), dvdRoot_(dvdRoot)
+TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
+    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
 {
     setObjectName(QStringLiteral("frmWaterMark"));
     setWindowTitle(QStringLiteral("Water Mark"));
@@ -425,14 +425,14 @@ void TWaterMarkDialog::FormShow()
     if (!row_ || !player_->AVLibLoaded()) {
         return;
     }
-    const std::string input = EditPreviewInputName(record, rowIndex_, dvdRoot_);
+    const std::string input = EditPreviewInputName(record, dvdRoot_);
     player_->SetRequestedScreenSize(imgPreview_->size());
     if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
         return;
     }
     spdBtnPlay_->setEnabled(false);
     spdBtnPause_->setEnabled(true);
-    setWindowTitle(Q(WatermarkCaption(record.SourceFile)));
+    setWindowTitle(Q(WatermarkCaption(EditSourceName(record, dvdRoot_))));
 }
 
 void TWaterMarkDialog::FileOpened(qint64 duration)

@@ -35,7 +35,7 @@ class TWaterMarkDialog : public QDialog {
     Q_OBJECT
 public:
     // row: the row to edit (nullptr: none; OK then stores nothing); it must outlive the dialog.
-    TWaterMarkDialog(TFileRowItem* row, int rowIndex, const std::string& dvdRoot, QWidget* parent = nullptr);
+    TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent = nullptr);
     ~TWaterMarkDialog() override;
 
     static QSize ShownSize() { return {786, 415}; }
@@ -124,7 +124,6 @@ private:
     void ClosePlayer();
 
     TFileRowItem* row_;
-    int rowIndex_;
     std::string dvdRoot_;
     bool shown_ = false;
     bool loading_ = false;

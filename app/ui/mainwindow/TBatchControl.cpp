@@ -19,6 +19,7 @@
 #include "app/ui/bridge/TBackgroundWork.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TDispatchedQuestions.h"
+#include "app/ui/bridge/TQtTextRenderer.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
@@ -205,7 +206,7 @@ void TBatchControl::Prepared(TPrepared& prepared)
         }
         return;
     }
-    hook_ = std::make_unique<TBatchFrameHook>(rows_, taskMap_);
+    hook_ = std::make_unique<TBatchFrameHook>(rows_, taskMap_, std::make_unique<TQtTextRenderer>());
     window_.CCAVC().SetCustomHook([hook = hook_.get()](THookInfo& info) { hook->Hook(info); });
     for (int t = 0; t < static_cast<int>(taskMap_.size()); ++t) {
         if (TFileRowItem* row = list.Row(ListRowOfTask(t))) {

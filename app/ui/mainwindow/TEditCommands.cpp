@@ -49,7 +49,7 @@ void TEditCommands::Trim1Click()
     if (!trim_) {
         trim_ = new TTrimDialog(&window_);
     }
-    trim_->Execute(list.Row(index), index, window_.DvdRoot);
+    trim_->Execute(list.Row(index), window_.DvdRoot);
 }
 
 void TEditCommands::Crop1Click()
@@ -57,7 +57,7 @@ void TEditCommands::Crop1Click()
     TFileList& list = window_.lvFiles();
     const int index = list.SelectedIndex();
     StopPreview();
-    TCropDialog dialog(index >= 0 ? list.Row(index) : nullptr, index, window_.DvdRoot, &window_);
+    TCropDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
     dialog.exec();
 }
 
@@ -66,7 +66,7 @@ void TEditCommands::WaterMark1Click()
     TFileList& list = window_.lvFiles();
     const int index = list.SelectedIndex();
     StopPreview();
-    TWaterMarkDialog dialog(index >= 0 ? list.Row(index) : nullptr, index, window_.DvdRoot, &window_);
+    TWaterMarkDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
     dialog.exec();
 }
 
