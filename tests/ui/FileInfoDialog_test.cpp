@@ -98,7 +98,7 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
     WriteMediaFixture(clip, media);
 
     ShowFor(clip.string());
-    EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("File infomation"));
+    EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("File Information"));
     EXPECT_EQ(dialog_->size(), vek::TFileInfoDialog::DialogSize());
     vek::TAVProbe probe;
     ASSERT_TRUE(probe.LoadFile(clip.string()));

@@ -165,7 +165,7 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
         {"Remove2", "Remove", false},
         {"Clear2", "Clear", true},
         {"Start2", "Start", true},
-        {"Infomation1", "Video Infomation", true},
+        {"Infomation1", "Video Information", true},
         {"AddIFOFiles1", "Add IFO Files", false},
     };
     for (const TItem& i : items) {
@@ -178,8 +178,8 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
     std::vector<std::string> menus;
     for (QMenu* menu : {M().File1, M().Edit2, M().Tools1, M().Help1, M().Skin->Skin1(), M().AddDVDDriver1})
         menus.push_back(menu->title().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help", "&Skin", "Add DVD Driver"}));
-    EXPECT_EQ(W().OutputArea().btnBrows()->text(), QStringLiteral("Brows"));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help", "&Skin", "Add DVD Drive"}));
+    EXPECT_EQ(W().OutputArea().btnBrows()->text(), QStringLiteral("Browse..."));
     EXPECT_EQ(W().OutputArea().btnOpen()->text(), QStringLiteral("Open"));
 }
 
@@ -295,12 +295,12 @@ TEST_F(MainCommandsTest, ChoosingASkinSwitchesTheThemeAndWritesItsPosition)
 {
     vek::TSkinMenu& skin = *M().Skin;
     ASSERT_EQ(vek::TThemeManager::Current(), 0);
-    OpenAndClose(skin.Skin1()); // no key: "Gray" checked
-    // Choosing the checked item does nothing, so "Gray" cannot be chosen now.
-    skin.Item(1)->trigger();
+    OpenAndClose(skin.Skin1()); // no key: "Default", the theme in use, checked
+    // Choosing the checked item does nothing.
+    skin.Item(0)->trigger();
     EXPECT_EQ(vek::TThemeManager::Current(), 0);
     EXPECT_EQ(settings_.Get("skinIndex"), "<none>");
-    EXPECT_TRUE(skin.Item(1)->isChecked());
+    EXPECT_TRUE(skin.Item(0)->isChecked());
 
     skin.Item(2)->trigger();
     EXPECT_EQ(vek::TThemeManager::Current(), 2);
@@ -412,7 +412,7 @@ TEST_F(MainCommandsTest, BrowsRefusesAFolderOnADisc)
     QTest::mouseClick(out.btnBrows(), Qt::LeftButton);
     EXPECT_EQ(dialogs, 2); // the picker stays open after the message
     EXPECT_EQ(message.Text, QStringLiteral("Output folder cannot be located in CD-ROM.Please select another folder."));
-    EXPECT_EQ(message.Caption, QStringLiteral("Vek DVD to AVI Converter"));
+    EXPECT_EQ(message.Caption, W().windowTitle()); // the application's title
     EXPECT_EQ(message.Icon, QMessageBox::Information);
     EXPECT_EQ(out.edDirectory()->text(), QStringLiteral("/srv/rips"));
     EXPECT_EQ(settings_.Get("OutPutDir"), "/srv/rips");
@@ -461,7 +461,7 @@ TEST_F(MainCommandsTest, ACommandThatFailsShowsTheErrorAndTheWindowGoesOn)
     M().Skin->Item(3)->trigger();
     EXPECT_EQ(close.Seen(), 1);
     EXPECT_EQ(seen.Icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.Caption, QStringLiteral("Vek DVD to AVI Converter"));
+    EXPECT_EQ(seen.Caption, W().windowTitle()); // the application's title
     EXPECT_TRUE(seen.Text.startsWith(QString::fromStdString("Unable to write to " + unwritable))) << seen.Text.toStdString();
     EXPECT_TRUE(seen.Text.endsWith(QLatin1Char('.'))) << seen.Text.toStdString();
     EXPECT_EQ(vek::TThemeManager::Current(), 3); // the switch itself happened
