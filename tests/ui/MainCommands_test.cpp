@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -682,6 +685,34 @@ TEST(WindowFitTest, TheFirstSizeFitsTheScreensFreeAreaWithItsFrame)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Available.width() * 10000 + c.Available.height());
         EXPECT_EQ(vek::FitWindowSize(wanted, c.Available, c.Frame), c.Expected);
+    }
+}
+
+TEST(WindowFitTest, ContentLargerThanTheScreenScrollsInAWindowThatFits)
+{
+    UiApp();
+    for (const int contentWidth : {300, 3000}) {
+        SCOPED_TRACE(contentWidth);
+        QMainWindow window;
+        auto* content = new QWidget;
+        content->setMinimumSize(contentWidth, 200);
+        window.setCentralWidget(content);
+        const QRect available = window.screen()->availableGeometry();
+        const QSize expected = vek::FitWindowSize(QSize(contentWidth + 50, 400), available, vek::ExpectedFrame(window));
+        const bool scrolls = vek::FitMainWindow(window, QSize(contentWidth + 50, 400));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(scrolls, contentWidth > available.width());
+        EXPECT_EQ(window.size(), expected);
+        EXPECT_LE(window.frameGeometry().width(), available.width());
+        auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+        EXPECT_EQ(area != nullptr, scrolls);
+        if (area) {
+            EXPECT_EQ(area->widget(), content);
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible()); // the rest is reachable
+        } else {
+            EXPECT_EQ(window.centralWidget(), content);
+        }
     }
 }
 

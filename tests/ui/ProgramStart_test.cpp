@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QMargins>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -145,15 +144,17 @@ TEST(ProgramStartTest, OnASmallScaledScreenTheWindowFitsTheFreeArea)
     env.insert(QStringLiteral("VEK_QUIT_AFTER_START"), QStringLiteral("geometry"));
     const TRun run = RunProgram(env, {QStringLiteral("--settings"), QString::fromStdString((temp.Path() / "s.ini").string())});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("^first paint\nwindow (\\d+)x(\\d+), screen (\\d+)x(\\d+)\n$")).match(run.Out);
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("^first paint\nwindow (\\d+)x(\\d+), with its frame (\\d+)x(\\d+), screen (\\d+)x(\\d+)\n$")).match(run.Out);
     ASSERT_TRUE(m.hasMatch()) << run.Out.toStdString();
-    EXPECT_EQ(m.captured(3).toInt(), 640);
-    EXPECT_EQ(m.captured(4).toInt(), 500);
-    // With room for the frame the desktop draws around it.
-    const QMargins frame(4, 32, 4, 4);
-    EXPECT_LE(m.captured(1).toInt() + frame.left() + frame.right(), 640) << run.Out.toStdString();
-    EXPECT_LE(m.captured(2).toInt() + frame.top() + frame.bottom(), 500) << run.Out.toStdString();
+    const auto number = [&](int i) { return m.captured(i).toInt(); };
+    EXPECT_EQ(number(5), 640);
+    EXPECT_EQ(number(6), 500);
+    // The whole window, its frame included, is on the screen.
+    EXPECT_LE(number(3), 640) << run.Out.toStdString();
+    EXPECT_LE(number(4), 500) << run.Out.toStdString();
+    EXPECT_GT(number(1), 0);
+    EXPECT_GT(number(2), 0);
 }
 
 TEST(ProgramStartTest, ABadCommandLineIsAUsageError)

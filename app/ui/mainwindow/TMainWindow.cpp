@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSlider>
 #include <QSplitter>
 #include <QToolButton>
@@ -190,8 +189,6 @@ void TMainWindow::ConnectCommands()
 
 void TMainWindow::FormShow()
 {
-    // A small or scaled screen gets a window that fits in it.
-    resize(FitWindowSize(ShownSize(), screen()->availableGeometry(), ExpectedFrame(*this)));
     preview_->ShowStopped();
     PlayAfterAdd = false;
     PreviewStopped = true;
@@ -234,6 +231,8 @@ void TMainWindow::FormShow()
 
     sources_->ListDrives();
     sources_->AddFiles(setup_.Files);
+    // Sized once its controls are filled in: a small or scaled screen gets a window that fits.
+    FitMainWindow(*this, ShownSize());
 }
 
 void TMainWindow::FormCloseQuery()

@@ -65,8 +65,9 @@ int TProgramStart::Run()
                 std::fputs("first paint\n", stdout);
                 if (geometry) {
                     const QRect room = shown->screen()->availableGeometry();
-                    std::printf("window %dx%d, screen %dx%d\n", shown->width(), shown->height(), room.width(),
-                                room.height());
+                    const QRect frame = shown->frameGeometry();
+                    std::printf("window %dx%d, with its frame %dx%d, screen %dx%d\n", shown->width(), shown->height(),
+                                frame.width(), frame.height(), room.width(), room.height());
                 }
                 std::fflush(stdout);
                 QCoreApplication::quit();
