@@ -293,7 +293,7 @@ TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
         int Bar;
         const char* Length;
     };
-    const TCase cases[] = {{10000000, 50, "10 Second"}, {-1, 50, ""}, {0, 50, ""}, {4000000, 100, "4 Second"}};
+    const TCase cases[] = {{10000000, 50, "10 Seconds"}, {-1, 50, ""}, {0, 50, ""}, {4000000, 100, "4 Seconds"}};
     for (const TCase& c : cases) {
         vek::TProgressInfo info;
         info.TaskIndex = 0;
