@@ -1,11 +1,11 @@
 #include "platform/ProgramFolder.h"
 
+#include "platform/UserFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,21 +28,6 @@ bool IsWritableFolder(const std::string& folder)
     struct stat st {};
     // access() also reports a read-only file system (EROFS), even to root.
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-std::string HomeFolder()
-{
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        return home;
-    }
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return "/tmp";
 }
 
 std::string UserConfigFolder()
@@ -94,6 +79,14 @@ std::string DataFolderFor(const std::string& programFolder)
 }
 
 std::string DataFolder() { return DataFolderFor(ProgramFolder()); }
+
+std::string DocFolderFor(const std::string& programFolder)
+{
+    if (IsInstalledProgramFolder(programFolder)) {
+        return InstallPrefixOf(programFolder) + "share/doc/vekrip/";
+    }
+    return WithSlash(programFolder);
+}
 
 std::string ProgramFile()
 {

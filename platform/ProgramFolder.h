@@ -25,6 +25,10 @@ std::string LibAVFolder();
 std::string DataFolderFor(const std::string& programFolder);
 std::string DataFolder();
 
+// Where the documentation (the README) is: PREFIX/share/doc/vekrip/ when installed, else the
+// program folder (the build copies it there). Always with a trailing '/'.
+std::string DocFolderFor(const std::string& programFolder);
+
 // Where the settings file fileName lives: an installed program never writes beside itself and
 // uses the user's configuration folder (below). Otherwise the program folder when that folder is writable
 // (and fileName there, when present, is writable too); else the user's configuration folder

@@ -1,40 +1,10 @@
 #include "app/core/AppSettings.h"
 
-#include <cstdlib>
-#include <vector>
-
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/UserFolders.h"
 
 namespace vek {
 
-namespace {
-
-std::string HomeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return home;
-    }
-    std::vector<char> buffer(16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    const int error = ::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found);
-    if (error == 0 && found && found->pw_dir && *found->pw_dir) {
-        return found->pw_dir;
-    }
-    return "/tmp";
-}
-
-} // namespace
-
-std::string DefaultOutputFolder()
-{
-    std::string home = HomeFolder();
-    if (home.back() != '/') {
-        home += '/';
-    }
-    return home + "mivora";
-}
+std::string DefaultOutputFolder() { return UserVideosFolder(); }
 
 int TAppSettings::ReadInt(const char* key, int defaultValue) const
 {
@@ -90,7 +60,6 @@ void TAppSettings::SetFormatName(const std::string& name)
 }
 
 int TAppSettings::SkinIndex() const { return ReadInt(SettingsKey::SkinIndex, 0); }
-int TAppSettings::SkinMenuIndex() const { return ReadInt(SettingsKey::SkinIndex, 1); }
 void TAppSettings::SetSkinIndex(int index) { WriteInt(SettingsKey::SkinIndex, index); }
 
 int TAppSettings::Volume() const { return ReadInt(SettingsKey::Volume, 0); }

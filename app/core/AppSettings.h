@@ -37,7 +37,8 @@ inline constexpr const char* DefaultFormatBoxText = "Apple iPod Video MPEG-4 Mov
 inline constexpr int MaxCodecThreads = 64;
 inline constexpr int MaxSimultaneousJobs = 16;
 
-// The default output and snapshot folder: $HOME/mivora (the original "c:\mivora").
+// The default output and snapshot folder: the user's Videos folder (the original
+// "c:\mivora"). Named only: it is created when a conversion or a snapshot first writes into it.
 std::string DefaultOutputFolder();
 
 // Typed access to the settings file. Every call opens the file, reads (a missing file or
@@ -65,9 +66,8 @@ public:
     std::string FormatBoxText() const;
     void SetFormatName(const std::string& name);
 
-    // "skinIndex" at window creation (default 0) and when the Skin menu opens (default 1).
+    // "skinIndex" as window creation reads it (default 0); the Skin menu shows the theme in use.
     int SkinIndex() const;
-    int SkinMenuIndex() const;
     void SetSkinIndex(int index);
 
     int Volume() const;

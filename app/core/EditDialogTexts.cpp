@@ -69,7 +69,7 @@ std::string ClockText(std::int64_t s)
 std::string LengthSecondsText(std::int64_t t)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%lld.%.3lld Second", static_cast<long long>(t / 1000000),
+    std::snprintf(text, sizeof text, "%lld.%.3lld Seconds", static_cast<long long>(t / 1000000),
                   static_cast<long long>(t / 1000 % 1000));
     return text;
 }

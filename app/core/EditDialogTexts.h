@@ -12,7 +12,7 @@ std::string ColumnTimeText(std::int64_t microseconds);
 // Whole seconds as hours (unpadded), minutes and seconds: 3725 gives 1:02:05. Negative
 // counts as 0.
 std::string ClockText(std::int64_t seconds);
-// The crop dialog's length: "%d.%.3d" of seconds and milliseconds, then " Second".
+// The crop dialog's length: "%d.%.3d" of seconds and milliseconds, then " Seconds".
 std::string LengthSecondsText(std::int64_t microseconds);
 
 // A source name for a label: unchanged up to 50 characters, else its first 44 characters,

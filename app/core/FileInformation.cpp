@@ -20,7 +20,7 @@ std::string ShortFileName(const std::string& name)
 std::string DurationText(long long microseconds)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%lld.%.3lld Second", microseconds / 1000000, microseconds / 1000 % 1000);
+    std::snprintf(text, sizeof text, "%lld.%.3lld Seconds", microseconds / 1000000, microseconds / 1000 % 1000);
     return text;
 }
 

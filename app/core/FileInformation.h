@@ -11,7 +11,7 @@ struct TFileInformation {
     std::string Description; // the probe's description of the file, lines joined with "\n"
     bool HasVideo = false;  // without a video stream the figures below stay empty
     std::string FileName;   // shortened for the label
-    std::string Duration;   // "5.025 Second"
+    std::string Duration;   // "5.025 Seconds"
     std::string Format;     // the container's short name
     bool VideoShown = false;
     std::string Resolution; // "720x576"
@@ -31,7 +31,7 @@ TFileInformation ReadFileInformation(const std::string& sourceFile);
 // The label's name: whole below 46 characters, else the first 40, "..", the text from the
 // last "." and two blanks.
 std::string ShortFileName(const std::string& name);
-// "%d.%.3d Second" of the whole seconds and the milliseconds.
+// "%d.%.3d Seconds" of the whole seconds and the milliseconds.
 std::string DurationText(long long microseconds);
 // The codec name after the first "Audio:" of the description, up to the next ",".
 std::string AudioFormatFromDescription(const std::string& description);

@@ -6,13 +6,13 @@ namespace vek {
 
 namespace {
 
-// The product's own pages are not published yet; the reserved .example domain keeps the
-// Help and Web Site commands harmless until they are.
+// The product's web pages are not published yet; the reserved .example domain keeps the
+// Web Site command harmless until they are. Help opens the README delivered with the program.
 constexpr TEditionRow kEditionRows[] = {
     {"SWF edition", "vekdvdtoswfconverter.ini", "vekswfformat.ini", "Vek DVD to SWF Converter", " ver 1.30 ",
-     "https://vek-dvd-ripper.example/swf/", "https://vek-dvd-ripper.example/swf/help.html"},
+     "https://vek-dvd-ripper.example/swf/", "README.md"},
     {"AVI edition", "vekdvdtoaviconverter.ini", "vekaviformat.ini", "Vek DVD to AVI Converter", " ver 1.40 ",
-     "https://vek-dvd-ripper.example/avi/", "https://vek-dvd-ripper.example/avi/help.html"},
+     "https://vek-dvd-ripper.example/avi/", "README.md"},
 };
 
 std::string WithSlash(std::string folder)
@@ -45,7 +45,7 @@ TGlobalObject::TGlobalObject(TEdition edition, const std::string& programFolder)
     SetProductName(std::string(row.ProductName));
     SetVersionText(std::string(row.InitialVersionText));
     SetWebSiteUrl(std::string(row.WebSiteUrl));
-    SetHelpUrl(std::string(row.HelpUrl));
+    SetHelpUrl(FileUrl(DocFolderFor(folder) + std::string(row.HelpDocument)));
 }
 
 void TGlobalObject::SetHelpUrl(const std::string& value)
@@ -105,6 +105,24 @@ std::string TGlobalObject::FileVersionText(const TProgramVersion& version)
 {
     return " " + std::to_string(version.Major) + "." + std::to_string(version.Minor) + std::to_string(version.Release) +
            std::to_string(version.Build) + " ";
+}
+
+std::string TGlobalObject::FileUrl(const std::string& absolutePath)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alnum = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+        if (alnum || byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+            url += c;
+        } else {
+            url += '%';
+            url += hex[byte >> 4];
+            url += hex[byte & 15];
+        }
+    }
+    return url;
 }
 
 TGlobalObject& CreateGlobalObject()

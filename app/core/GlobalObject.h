@@ -24,7 +24,8 @@ struct TEditionRow {
     std::string_view ProductName;
     std::string_view InitialVersionText;
     std::string_view WebSiteUrl;
-    std::string_view HelpUrl;
+    // The help page: a document of the program's documentation folder.
+    std::string_view HelpDocument;
 };
 
 const TEditionRow& EditionRow(TEdition edition);
@@ -34,7 +35,8 @@ class TGlobalObject {
 public:
     // Filled from the edition in force: the settings file beside the program when that
     // folder is writable (else in the user's configuration folder), the format file always
-    // beside the program.
+    // beside the program, the help address the file URL of the edition's help document in
+    // the documentation folder.
     TGlobalObject();
     // The same for another edition and program folder (tools and tests). The settings
     // folder follows the same rule for that program folder.
@@ -63,6 +65,9 @@ public:
     static std::string GetFileVersionText();
     // Blank, major, ".", minor, release and build run together, blank: 2.1.3.10 gives " 2.1310 ".
     static std::string FileVersionText(const TProgramVersion& version);
+    // "file://" and the absolute path, each byte outside the URL's unreserved set and "/"
+    // percent-encoded.
+    static std::string FileUrl(const std::string& absolutePath);
 
 private:
     std::string helpUrl_;

@@ -38,7 +38,30 @@ std::string BaseName(const std::string& sourceName)
     return name;
 }
 
+std::string FreeNameIn(std::string folder, const std::string& sourceName, const std::string& suffix,
+                       TOutputNameReservations* reservations)
+{
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    const std::string base = folder + BaseName(sourceName);
+
+    auto claim = [&](const std::string& path) {
+        return !Taken(path) && (!reservations || reservations->TryReserve(path));
+    };
+    std::string name = base + "_(new)" + suffix;
+    for (long long n = 1; !claim(name); ++n) {
+        name = base + "_(new_" + std::to_string(n) + ")" + suffix;
+    }
+    return name;
+}
+
 } // namespace
+
+std::string PlannedOutputName(const TAppSettings& settings, const std::string& sourceName, const std::string& suffix)
+{
+    return FreeNameIn(settings.OutPutDir(), sourceName, suffix, nullptr);
+}
 
 std::string OutputFolderWarningText(const std::string& folder)
 {
@@ -75,19 +98,7 @@ std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName
         settings.SetOutPutDir(fallback);
         // The name still goes into the folder as read; the next name uses the fallback.
     }
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    const std::string base = folder + BaseName(sourceName);
-
-    auto claim = [&](const std::string& path) {
-        return !Taken(path) && (!reservations || reservations->TryReserve(path));
-    };
-    std::string name = base + "_(new)" + suffix;
-    for (long long n = 1; !claim(name); ++n) {
-        name = base + "_(new_" + std::to_string(n) + ")" + suffix;
-    }
-    return name;
+    return FreeNameIn(folder, sourceName, suffix, reservations);
 }
 
 } // namespace vek

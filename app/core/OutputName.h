@@ -46,4 +46,8 @@ private:
 std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
     TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr, const std::string& folder = "");
 
+// The name MakeOutputName would give now in "OutPutDir", for showing before anything is
+// written: the folder is neither created nor checked.
+std::string PlannedOutputName(const TAppSettings& settings, const std::string& sourceName, const std::string& suffix);
+
 } // namespace vek

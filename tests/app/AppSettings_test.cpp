@@ -33,7 +33,6 @@ std::vector<TIntegerKey> IntegerKeys()
         {"OutPutFormat", 0, &TAppSettings::OutPutFormat, &TAppSettings::SetOutPutFormat},
         {"FormatCode", 1, &TAppSettings::FormatCode, nullptr},
         {"skinIndex", 0, &TAppSettings::SkinIndex, &TAppSettings::SetSkinIndex},
-        {"skinIndex", 1, &TAppSettings::SkinMenuIndex, &TAppSettings::SetSkinIndex},
         {"volume", 0, &TAppSettings::Volume, &TAppSettings::SetVolume},
         {"mute", 0, &TAppSettings::Mute, &TAppSettings::SetMute},
         {"priority", 1, &TAppSettings::Priority, &TAppSettings::SetPriority},
@@ -143,7 +142,6 @@ TEST_F(AppSettingsTest, KeyNamesIgnoreCase)
     std::ofstream(path) << "[SETTINGS]\nOUTPUTDIR=/data/out\nSkinIndex=4\n";
     EXPECT_EQ(settings.OutPutDir(), "/data/out");
     EXPECT_EQ(settings.SkinIndex(), 4);
-    EXPECT_EQ(settings.SkinMenuIndex(), 4);
 }
 
 // Each row: the text stored under the key, and what the reading gives.
@@ -184,18 +182,33 @@ TEST_F(AppSettingsTest, CollapseFlagsAreStoredUnderTheCategoryNumber)
     EXPECT_EQ(settings.Ini().ReadString("lstformat", "28", ""), "0");
 }
 
-TEST(DefaultOutputFolderTest, IsMivoraInTheHomeFolder)
+TEST(DefaultOutputFolderTest, IsTheUsersVideosFolderAndIsNotCreated)
 {
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
-    const std::string saved = home;
-    ::setenv("HOME", "/home/someone/", 1);
-    const std::string withSlash = DefaultOutputFolder();
-    ::setenv("HOME", "/home/someone", 1);
-    const std::string withoutSlash = DefaultOutputFolder();
-    ::setenv("HOME", saved.c_str(), 1);
-    EXPECT_EQ(withSlash, "/home/someone/mivora");
-    EXPECT_EQ(withoutSlash, "/home/someone/mivora");
+    vektest::TTempDir temp("vekapp");
+    const char* oldHome = std::getenv("HOME");
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const std::string savedConfig = oldConfig ? oldConfig : "";
+    const std::string home = (temp.Path() / "someone").string();
+    std::filesystem::create_directories(home + "/.config");
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    const std::string fallback = DefaultOutputFolder();
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_VIDEOS_DIR=\"$HOME/Filme\"\n";
+    const std::string named = DefaultOutputFolder();
+    TAppSettings fresh((temp.Path() / "fresh.ini").string());
+    const std::string output = fresh.OutPutDir();
+    const std::string snapshots = fresh.SnapOutPutDir();
+    oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+    oldConfig ? ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+
+    EXPECT_EQ(fallback, home + "/Videos");
+    EXPECT_EQ(named, home + "/Filme");
+    // A fresh settings file reads it for both folders, and reading creates neither.
+    EXPECT_EQ(output, home + "/Filme");
+    EXPECT_EQ(snapshots, home + "/Filme");
+    EXPECT_FALSE(std::filesystem::exists(home + "/Videos"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/Filme"));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(EditDialogTexts, TimesAsTheDialogsShowThem)
     }
     EXPECT_EQ(ClockText(3725), "1:02:05");
     EXPECT_EQ(ClockText(-5), "0:00:00");
-    EXPECT_EQ(LengthSecondsText(12345678), "12.345 Second");
+    EXPECT_EQ(LengthSecondsText(12345678), "12.345 Seconds");
 }
 
 TEST(EditDialogTexts, LongSourceNamesAreShortenedByCharacters)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace vek {
 namespace {
@@ -25,7 +26,7 @@ TEST(EditionTableTest, RowsHoldTheEditionsFilesAndNames)
     EXPECT_EQ(swf.InitialVersionText, " ver 1.30 ");
     for (const TEditionRow* row : {&avi, &swf}) {
         EXPECT_FALSE(row->WebSiteUrl.empty());
-        EXPECT_FALSE(row->HelpUrl.empty());
+        EXPECT_EQ(row->HelpDocument, "README.md");
     }
     EXPECT_EQ(ActiveEdition, edAVI);
 }
@@ -42,10 +43,40 @@ TEST(GlobalObjectTest, FilledFromTheEditionBesideAWritableProgramFolder)
         EXPECT_EQ(global.ProductName(), row.ProductName);
         EXPECT_EQ(global.VersionText(), row.InitialVersionText);
         EXPECT_EQ(global.WebSiteUrl(), row.WebSiteUrl);
-        EXPECT_EQ(global.HelpUrl(), row.HelpUrl);
+        // The README beside a program run from its build tree.
+        EXPECT_EQ(global.HelpUrl(), "file://" + programFolder + "README.md");
     }
     // Building the paths creates no file.
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(GlobalObjectTest, HelpIsTheInstalledReadmeOfAnInstalledProgram)
+{
+    vektest::TTempDir prefix("vekapp");
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share" / "vekrip");
+    const TGlobalObject global(edAVI, (prefix / "bin").string());
+    EXPECT_EQ(global.HelpUrl(), "file://" + (prefix / "share" / "doc" / "vekrip" / "README.md").string());
+}
+
+TEST(GlobalObjectTest, TheRunningProgramsHelpIsAFileThatExists)
+{
+    const std::string url = TGlobalObject().HelpUrl();
+    ASSERT_EQ(url.rfind("file://", 0), 0u) << url;
+    EXPECT_TRUE(std::filesystem::is_regular_file(url.substr(7))) << url;
+}
+
+TEST(GlobalObjectTest, FileUrlsEncodeWhatAnAddressCannotHoldAsIs)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/usr/share/doc/vekrip/README.md", "file:///usr/share/doc/vekrip/README.md"},
+        {"/home/a b/R~e_a-d.md", "file:///home/a%20b/R~e_a-d.md"},
+        {"/x/#?%&+:", "file:///x/%23%3F%25%26%2B%3A"},
+        {"/h\xC3\xB6rbuch/\xE2\x82\xAC", "file:///h%C3%B6rbuch/%E2%82%AC"},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(TGlobalObject::FileUrl(path), url) << path;
+    }
 }
 
 TEST(GlobalObjectTest, SettingsMoveToTheUserFolderWhenTheProgramFolderIsReadOnly)

@@ -165,7 +165,7 @@ TEST_F(OutputNameTest, UncreatableFolderWarnsAndFallsBack)
     Touch(temp / "plain.txt");
     const std::string blocked = (temp / "plain.txt" / "out").string();
     settings.SetOutPutDir(blocked);
-    const std::string fallback = (temp / "home" / "mivora").string();
+    const std::string fallback = (temp / "home" / "Videos").string();
 
     EXPECT_EQ(Name("/src/clip.avi", ".mp4"), blocked + "/clip_(new).mp4");
     ASSERT_EQ(warnings.shown.size(), 1u);
@@ -183,7 +183,7 @@ TEST_F(OutputNameTest, DefaultFolderIsUsedWhenNoneIsStored)
 {
     TAppSettings fresh((temp / "fresh.ini").string());
     EXPECT_EQ(MakeOutputName(fresh, "/src/clip.avi", ".mp4", warnings),
-        (temp / "home" / "mivora" / "clip_(new).mp4").string());
+        (temp / "home" / "Videos" / "clip_(new).mp4").string());
     EXPECT_TRUE(warnings.shown.empty());
 }
 

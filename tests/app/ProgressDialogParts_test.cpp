@@ -137,8 +137,8 @@ TEST_F(SnapshotPlanTest, DefaultsAreFourFilesAtQualityThirtyInTheDefaultFolder)
     const TSnapshotPlan plan = PlanSnapshot(settings, warnings);
     EXPECT_EQ(plan.Files.size(), 4u);
     EXPECT_EQ(plan.JpegQuality, 30);
-    EXPECT_EQ(plan.Folder, (dir_ / "home" / "mivora").string() + "/");
-    EXPECT_TRUE(fs::is_directory(dir_ / "home" / "mivora"));
+    EXPECT_EQ(plan.Folder, (dir_ / "home" / "Videos").string() + "/");
+    EXPECT_TRUE(fs::is_directory(dir_ / "home" / "Videos"));
 }
 
 TEST_F(SnapshotPlanTest, AFolderThatCannotBeMadeWarnsAndThePicturesGoToTheStoredDefault)
@@ -149,7 +149,7 @@ TEST_F(SnapshotPlanTest, AFolderThatCannotBeMadeWarnsAndThePicturesGoToTheStored
     settings.SetSnapOutPutDir(impossible);
     TRecordedWarnings warnings;
     const TSnapshotPlan plan = PlanSnapshot(settings, warnings);
-    const std::string fallback = (dir_ / "home" / "mivora").string();
+    const std::string fallback = (dir_ / "home" / "Videos").string();
     ASSERT_EQ(warnings.shown.size(), 1u);
     EXPECT_EQ(warnings.shown[0], "Warning|Cannot create output directory:" + impossible +
                                      ".It will create default directory " + fallback + "!");
@@ -168,9 +168,9 @@ TEST(FileInformationTexts, NameDurationAndAudioFormat)
     EXPECT_EQ(ShortFileName(n46), std::string(40, 'b') + "...avi  ");
     EXPECT_EQ(ShortFileName("/media/" + std::string(50, 'c')), "/media/" + std::string(33, 'c') + "..  ");
 
-    EXPECT_EQ(DurationText(5025000), "5.025 Second");
-    EXPECT_EQ(DurationText(0), "0.000 Second");
-    EXPECT_EQ(DurationText(3600999999), "3600.999 Second");
+    EXPECT_EQ(DurationText(5025000), "5.025 Seconds");
+    EXPECT_EQ(DurationText(0), "0.000 Seconds");
+    EXPECT_EQ(DurationText(3600999999), "3600.999 Seconds");
 
     EXPECT_EQ(AudioFormatFromDescription("  Stream #0:1[0x1c0]: Audio: mp2, 48000 Hz, stereo, s16p, 192 kb/s"), "mp2");
     EXPECT_EQ(AudioFormatFromDescription("Stream #0:0: Video: mpeg4\n  Stream #0:1: Audio: aac (LC) (mp4a), 44100 Hz"),

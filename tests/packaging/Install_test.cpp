@@ -90,7 +90,8 @@ TEST_F(InstallTest, FilesGoWhereTheDesktopLooksForThem)
                              "share/icons/hicolor/16x16/apps/vek-dvd-ripper.png",
                              "share/icons/hicolor/48x48/apps/vek-dvd-ripper.png",
                              "share/icons/hicolor/256x256/apps/vek-dvd-ripper.png", "share/man/man1/vekrip.1.gz",
-                             "share/man/man1/vekrip-gui.1.gz", "share/bash-completion/completions/vekrip"}) {
+                             "share/man/man1/vekrip-gui.1.gz", "share/bash-completion/completions/vekrip",
+                             "share/doc/vekrip/README.md", "share/doc/vekrip/docs/main-window.png"}) {
         EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file;
     }
     // Nothing of the build tree's layout leaks into the prefix.

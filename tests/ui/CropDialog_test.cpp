@@ -68,7 +68,7 @@ TEST_F(CropDialogTest, TheRectangleLiesOverThePictureWithTheStoredMargins)
     EXPECT_EQ(dialog.spedUp()->value(), 10);
     EXPECT_EQ(dialog.spedLeft()->value(), 6);
     EXPECT_EQ(dialog.cmbZoom()->currentIndex(), -1); // "orig": no choice of the two
-    EXPECT_EQ(dialog.lblLength()->text().right(7), QStringLiteral(" Second"));
+    EXPECT_EQ(dialog.lblLength()->text().right(8), QStringLiteral(" Seconds"));
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
     EXPECT_EQ(row.Record.ZoomMode, "orig");
     EXPECT_EQ(row.Record.CropTop, 2 * (static_cast<int>(std::lround(10 * 240.0 / 253)) / 2));

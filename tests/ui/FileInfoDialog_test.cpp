@@ -98,7 +98,7 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
     WriteMediaFixture(clip, media);
 
     ShowFor(clip.string());
-    EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("File infomation"));
+    EXPECT_EQ(dialog_->windowTitle(), QStringLiteral("File Information"));
     EXPECT_EQ(dialog_->size(), vek::TFileInfoDialog::DialogSize());
     vek::TAVProbe probe;
     ASSERT_TRUE(probe.LoadFile(clip.string()));
@@ -110,6 +110,13 @@ TEST_F(FileInfoDialogTest, ShowsTheFiguresAndTheProbesDescriptionOfARealClip)
     EXPECT_EQ(dialog_->lblSourceName()->text(), QString::fromStdString(clip.string()));
     EXPECT_EQ(dialog_->lblFileLength()->text(), QString::fromStdString(vek::DurationText(file.Duration)));
     EXPECT_TRUE(dialog_->lblFileLength()->text().startsWith(QStringLiteral("2.")));
+    EXPECT_TRUE(dialog_->lblFileLength()->text().endsWith(QStringLiteral(" Seconds")));
+    // The caption beside the frame size.
+    QString resolutionCaption;
+    for (QLabel* label : dialog_->findChildren<QLabel*>())
+        if (label->buddy() == dialog_->edtResloution())
+            resolutionCaption = label->text();
+    EXPECT_EQ(resolutionCaption, QStringLiteral("Resolution:"));
     EXPECT_EQ(dialog_->edtFormat()->text(), QStringLiteral("mpeg"));
     EXPECT_EQ(dialog_->edtResloution()->text(), QStringLiteral("720x576"));
     // The program stream does not state the video's rate: no figure rather than 0.

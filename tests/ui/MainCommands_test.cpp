@@ -6,6 +6,13 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,6 +25,8 @@
 
 #include "app/core/GlobalObject.h"
 #include "app/ui/dialogs/TAboutDialog.h"
+#include "app/ui/dialogs/TFileInfoDialog.h"
+#include "app/ui/dialogs/TPreferenceDialog.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
@@ -25,6 +34,7 @@
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "app/ui/mainwindow/TSkinMenu.h"
+#include "app/ui/mainwindow/WindowFit.h"
 #include "app/ui/skin/ThemeManager.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -165,7 +175,7 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
         {"Remove2", "Remove", false},
         {"Clear2", "Clear", true},
         {"Start2", "Start", true},
-        {"Infomation1", "Video Infomation", true},
+        {"Infomation1", "Video Information", true},
         {"AddIFOFiles1", "Add IFO Files", false},
     };
     for (const TItem& i : items) {
@@ -178,8 +188,8 @@ TEST_F(MainCommandsTest, CaptionsAndVisibilityAreTheWindowsOwn)
     std::vector<std::string> menus;
     for (QMenu* menu : {M().File1, M().Edit2, M().Tools1, M().Help1, M().Skin->Skin1(), M().AddDVDDriver1})
         menus.push_back(menu->title().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help", "&Skin", "Add DVD Driver"}));
-    EXPECT_EQ(W().OutputArea().btnBrows()->text(), QStringLiteral("Brows"));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help", "&Skin", "Add DVD Drive"}));
+    EXPECT_EQ(W().OutputArea().btnBrows()->text(), QStringLiteral("Browse..."));
     EXPECT_EQ(W().OutputArea().btnOpen()->text(), QStringLiteral("Open"));
 }
 
@@ -295,12 +305,12 @@ TEST_F(MainCommandsTest, ChoosingASkinSwitchesTheThemeAndWritesItsPosition)
 {
     vek::TSkinMenu& skin = *M().Skin;
     ASSERT_EQ(vek::TThemeManager::Current(), 0);
-    OpenAndClose(skin.Skin1()); // no key: "Gray" checked
-    // Choosing the checked item does nothing, so "Gray" cannot be chosen now.
-    skin.Item(1)->trigger();
+    OpenAndClose(skin.Skin1()); // no key: "Default", the theme in use, checked
+    // Choosing the checked item does nothing.
+    skin.Item(0)->trigger();
     EXPECT_EQ(vek::TThemeManager::Current(), 0);
     EXPECT_EQ(settings_.Get("skinIndex"), "<none>");
-    EXPECT_TRUE(skin.Item(1)->isChecked());
+    EXPECT_TRUE(skin.Item(0)->isChecked());
 
     skin.Item(2)->trigger();
     EXPECT_EQ(vek::TThemeManager::Current(), 2);
@@ -322,17 +332,59 @@ TEST_F(MainCommandsTest, ChoosingASkinSwitchesTheThemeAndWritesItsPosition)
     EXPECT_EQ(settings_.Get("skinIndex"), "6");
 }
 
-TEST_F(MainCommandsTest, HelpItemsOpenTheirAddresses)
+TEST_F(MainCommandsTest, HelpOpensTheReadmeAndTheOtherItemsTheirAddresses)
 {
+    TUrlRecorder files(QStringLiteral("file"));
     TUrlRecorder web(QStringLiteral("https"));
     M().Help2->trigger();
     M().WebSite1->trigger();
     M().SupportandContact1->trigger();
     const vek::TGlobalObject& global = *vek::GlobalObject();
-    ASSERT_EQ(web.Urls().size(), 3u);
-    EXPECT_EQ(web.Urls()[0].toString().toStdString(), global.HelpUrl());
-    EXPECT_EQ(web.Urls()[1].toString().toStdString(), global.WebSiteUrl());
-    EXPECT_EQ(web.Urls()[2].toString().toStdString(), global.WebSiteUrl() + "support.html");
+    // The manual is a file that is there: the README beside the program.
+    ASSERT_EQ(files.Urls().size(), 1u);
+    const QUrl help = files.Urls()[0];
+    EXPECT_EQ(help.toString(QUrl::FullyEncoded).toStdString(), global.HelpUrl());
+    ASSERT_TRUE(help.isLocalFile());
+    EXPECT_TRUE(QFileInfo(help.toLocalFile()).isFile()) << help.toLocalFile().toStdString();
+    EXPECT_EQ(QFileInfo(help.toLocalFile()).fileName(), QStringLiteral("README.md"));
+    ASSERT_EQ(web.Urls().size(), 2u);
+    EXPECT_EQ(web.Urls()[0].toString().toStdString(), global.WebSiteUrl());
+    EXPECT_EQ(web.Urls()[1].toString().toStdString(), global.WebSiteUrl() + "support.html");
+}
+
+TEST_F(MainCommandsTest, AnAddressThatCannotBeOpenedIsSaidInAMessage)
+{
+    // Without a handler the offscreen desktop opens nothing, as a desktop without a browser.
+    struct TCase {
+        const char* What;
+        QAction* Item;
+        std::string HelpUrl; // empty: the program's own
+        QString Text;
+    };
+    const QString readme = QUrl(QString::fromStdString(vek::GlobalObject()->HelpUrl())).toLocalFile();
+    const std::string missing = (settings_.Dir() / "no manual here.md").string();
+    const TCase cases[] = {
+        {"help", M().Help2, "", QStringLiteral("No program could open the manual:\n") + readme},
+        {"missing manual", M().Help2, vek::TGlobalObject::FileUrl(missing),
+         QStringLiteral("The manual was not found:\n") + QString::fromStdString(missing)},
+        {"web site", M().WebSite1, "",
+         QStringLiteral("No program could open the address:\n") + QString::fromStdString(vek::GlobalObject()->WebSiteUrl())},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.HelpUrl.empty())
+            vek::GlobalObject()->SetHelpUrl(c.HelpUrl);
+        std::vector<TBoxSeen> seen;
+        TOnNextModal close([&](QWidget* modal) {
+            seen.push_back(Read(modal));
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        c.Item->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty(); }, 5000));
+        EXPECT_EQ(seen[0].Caption, QStringLiteral("Warning"));
+        EXPECT_EQ(seen[0].Icon, QMessageBox::Warning);
+        EXPECT_EQ(seen[0].Text, c.Text);
+    }
 }
 
 TEST_F(MainCommandsTest, OpenShowsTheStoredFolderInTheFileBrowser)
@@ -352,6 +404,45 @@ TEST_F(MainCommandsTest, OpenShowsTheStoredFolderInTheFileBrowser)
     EXPECT_EQ(files.Urls().size(), 1u);
 }
 
+TEST_F(MainCommandsTest, BrowseStartsAtTheFolderInTheBoxAndAsksForAFolder)
+{
+    const std::filesystem::path root = settings_.Dir().Path();
+    std::filesystem::create_directories(root / "rips");
+    struct TCase {
+        std::filesystem::path InBox;
+        std::filesystem::path Start;
+    };
+    const TCase cases[] = {
+        {root / "rips", root / "rips"},
+        // A default folder that nothing was written into yet: its nearest parent.
+        {root / "Videos" / "later", root},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.InBox.string());
+        W().OutputArea().edDirectory()->setText(QString::fromStdString(c.InBox.string()));
+        QString start, prompt, caption;
+        TOnNextModal cancel([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            start = dialog->directory().absolutePath();
+            prompt = dialog->labelText(QFileDialog::LookIn);
+            caption = dialog->windowTitle();
+            // The prompt is on screen, not only set.
+            bool shown = false;
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                shown = shown || (label->isVisible() && label->text() == prompt);
+            EXPECT_TRUE(shown);
+            dialog->reject();
+        });
+        QTest::mouseClick(W().OutputArea().btnBrows(), Qt::LeftButton);
+        EXPECT_EQ(cancel.Seen(), 1);
+        EXPECT_EQ(start.toStdString(), c.Start.string());
+        EXPECT_EQ(prompt, QStringLiteral("Please select an output directory:"));
+        EXPECT_EQ(caption, QStringLiteral("Browse"));
+        EXPECT_FALSE(std::filesystem::exists(root / "Videos")); // looking creates nothing
+    }
+}
+
 TEST_F(MainCommandsTest, BrowsWritesAChosenFolderAndIgnoresACancel)
 {
     const std::filesystem::path target = settings_.Dir() / "chosen";
@@ -367,7 +458,7 @@ TEST_F(MainCommandsTest, BrowsWritesAChosenFolderAndIgnoresACancel)
     });
     QTest::mouseClick(out.btnBrows(), Qt::LeftButton);
     EXPECT_EQ(cancel.Seen(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Brows"));
+    EXPECT_EQ(caption, QStringLiteral("Browse"));
     EXPECT_EQ(out.edDirectory()->text(), QStringLiteral("/srv/rips"));
     EXPECT_EQ(settings_.Get("OutPutDir"), "/srv/rips");
 
@@ -412,7 +503,7 @@ TEST_F(MainCommandsTest, BrowsRefusesAFolderOnADisc)
     QTest::mouseClick(out.btnBrows(), Qt::LeftButton);
     EXPECT_EQ(dialogs, 2); // the picker stays open after the message
     EXPECT_EQ(message.Text, QStringLiteral("Output folder cannot be located in CD-ROM.Please select another folder."));
-    EXPECT_EQ(message.Caption, QStringLiteral("Vek DVD to AVI Converter"));
+    EXPECT_EQ(message.Caption, W().windowTitle()); // the application's title
     EXPECT_EQ(message.Icon, QMessageBox::Information);
     EXPECT_EQ(out.edDirectory()->text(), QStringLiteral("/srv/rips"));
     EXPECT_EQ(settings_.Get("OutPutDir"), "/srv/rips");
@@ -461,7 +552,7 @@ TEST_F(MainCommandsTest, ACommandThatFailsShowsTheErrorAndTheWindowGoesOn)
     M().Skin->Item(3)->trigger();
     EXPECT_EQ(close.Seen(), 1);
     EXPECT_EQ(seen.Icon, QMessageBox::Critical);
-    EXPECT_EQ(seen.Caption, QStringLiteral("Vek DVD to AVI Converter"));
+    EXPECT_EQ(seen.Caption, W().windowTitle()); // the application's title
     EXPECT_TRUE(seen.Text.startsWith(QString::fromStdString("Unable to write to " + unwritable))) << seen.Text.toStdString();
     EXPECT_TRUE(seen.Text.endsWith(QLatin1Char('.'))) << seen.Text.toStdString();
     EXPECT_EQ(vek::TThemeManager::Current(), 3); // the switch itself happened
@@ -469,6 +560,169 @@ TEST_F(MainCommandsTest, ACommandThatFailsShowsTheErrorAndTheWindowGoesOn)
     AddRows(2);
     M().UncheckAll1->trigger();
     EXPECT_EQ(Checks(), (std::vector<bool>{false, false}));
+}
+
+// The title as the desktop shows it: Qt's window systems add the application's title to a
+// window title that does not already end with it.
+QString TitleAsShown(const QWidget& window)
+{
+    const QString title = window.windowTitle();
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (title.endsWith(application))
+        return title;
+    return title.isEmpty() ? application : title + QStringLiteral(" \u2014 ") + application;
+}
+
+TEST_F(MainCommandsTest, TheTitleNamesTheProductAndTheVersionOnce)
+{
+    const QString shown = TitleAsShown(W());
+    EXPECT_EQ(shown, QStringLiteral("Vek DVD to AVI Converter 1.400"));
+    EXPECT_EQ(shown.count(QStringLiteral("Vek DVD to AVI Converter")), 1);
+    EXPECT_EQ(shown.count(QStringLiteral("1.400")), 1);
+    // A dialog names the product once too.
+    vek::TPreferenceDialog preferences(settings_.Path(), &W());
+    EXPECT_EQ(TitleAsShown(preferences).count(QStringLiteral("Vek DVD to AVI Converter")), 1);
+}
+
+// Every text a user reads in root and below it: window titles, labels, buttons, group
+// titles, menu titles and menu items.
+QStringList ReadableTexts(QWidget* root)
+{
+    QStringList texts{root->windowTitle()};
+    QList<QObject*> objects = root->findChildren<QObject*>();
+    objects.push_back(root);
+    for (QObject* object : objects) {
+        if (auto* action = qobject_cast<QAction*>(object))
+            texts << action->text();
+        if (auto* menu = qobject_cast<QMenu*>(object))
+            texts << menu->title();
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
+            texts << button->text();
+        if (auto* label = qobject_cast<QLabel*>(object))
+            texts << label->text();
+        if (auto* group = qobject_cast<QGroupBox*>(object))
+            texts << group->title();
+        if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
+            texts << widget->windowTitle();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST_F(MainCommandsTest, CaptionsAreSpeltRightWhereverTheyShow)
+{
+    struct TWindow {
+        const char* What;
+        QStringList Texts;
+        QStringList Expected;
+    };
+    vek::TFileInfoDialog info(W().CCAVC(), &W());
+    vek::TPreferenceDialog preferences(settings_.Path(), &W());
+    QStringList picker;
+    TOnNextModal read([&](QWidget* modal) {
+        picker = ReadableTexts(modal);
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    QTest::mouseClick(W().OutputArea().btnBrows(), Qt::LeftButton);
+    ASSERT_EQ(read.Seen(), 1);
+    const TWindow windows[] = {
+        {"main window", ReadableTexts(&W()),
+         {QStringLiteral("Browse..."), QStringLiteral("Add DVD Drive"), QStringLiteral("Video Information")}},
+        {"file information", ReadableTexts(&info), {QStringLiteral("File Information"), QStringLiteral("Resolution:")}},
+        {"preferences", ReadableTexts(&preferences), {QStringLiteral("&Browse...")}},
+        {"folder picker", picker, {QStringLiteral("Browse"), QStringLiteral("Please select an output directory:")}},
+    };
+    const QRegularExpression misspelt(QStringLiteral("Brows(?!e)|Driver|nfomation|Resloution|\\bSecond\\b"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    for (const TWindow& w : windows) {
+        SCOPED_TRACE(w.What);
+        EXPECT_GT(w.Texts.size(), 2);
+        for (const QString& text : w.Texts)
+            EXPECT_FALSE(misspelt.match(text).hasMatch()) << text.toStdString();
+        for (const QString& text : w.Expected)
+            EXPECT_TRUE(w.Texts.contains(text)) << text.toStdString();
+    }
+}
+
+TEST_F(MainCommandsTest, TheSkinMenuTicksTheThemeInUse)
+{
+    vek::TSkinMenu& skin = *M().Skin;
+    const auto ticked = [&] {
+        OpenAndClose(skin.Skin1());
+        std::vector<int> checked;
+        for (int i = 0; i < 7; ++i)
+            if (skin.Item(i)->isChecked())
+                checked.push_back(i);
+        return checked;
+    };
+    // Fresh settings: the window shows "Default", and so does the menu.
+    ASSERT_EQ(vek::TThemeManager::Current(), 0);
+    EXPECT_EQ(ticked(), std::vector<int>{0});
+    skin.Item(4)->trigger();
+    EXPECT_EQ(ticked(), std::vector<int>{4});
+    // The theme in use, also when the stored key says otherwise.
+    settings_.Set("skinIndex", "1");
+    EXPECT_EQ(ticked(), std::vector<int>{4});
+}
+
+TEST(WindowFitTest, TheFirstSizeFitsTheScreensFreeAreaWithItsFrame)
+{
+    struct TCase {
+        QRect Available;
+        QMargins Frame;
+        QSize Expected;
+    };
+    const QSize wanted = vek::TMainWindow::ShownSize();
+    const TCase cases[] = {
+        {QRect(0, 0, 1920, 1080), QMargins(4, 32, 4, 4), wanted},
+        {QRect(0, 0, 800, 558), QMargins(4, 32, 4, 4), wanted}, // exactly
+        {QRect(0, 0, 800, 557), QMargins(4, 32, 4, 4), QSize(786, 521)},
+        // A 1280 x 1000 screen at QT_SCALE_FACTOR=2, less a panel.
+        {QRect(0, 0, 640, 486), QMargins(4, 32, 4, 4), QSize(632, 450)},
+        {QRect(100, 30, 700, 1000), QMargins(2, 20, 2, 2), QSize(696, 522)},
+        {QRect(0, 0, 10, 10), QMargins(4, 32, 4, 4), QSize(2, 1)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Available.width() * 10000 + c.Available.height());
+        EXPECT_EQ(vek::FitWindowSize(wanted, c.Available, c.Frame), c.Expected);
+    }
+}
+
+TEST(WindowFitTest, ContentLargerThanTheScreenScrollsInAWindowThatFits)
+{
+    UiApp();
+    for (const int contentWidth : {300, 3000}) {
+        SCOPED_TRACE(contentWidth);
+        QMainWindow window;
+        auto* content = new QWidget;
+        content->setMinimumSize(contentWidth, 200);
+        window.setCentralWidget(content);
+        const QRect available = window.screen()->availableGeometry();
+        const QSize expected = vek::FitWindowSize(QSize(contentWidth + 50, 400), available, vek::ExpectedFrame(window));
+        const bool scrolls = vek::FitMainWindow(window, QSize(contentWidth + 50, 400));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(scrolls, contentWidth > available.width());
+        EXPECT_EQ(window.size(), expected);
+        EXPECT_LE(window.frameGeometry().width(), available.width());
+        auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+        EXPECT_EQ(area != nullptr, scrolls);
+        if (area) {
+            EXPECT_EQ(area->widget(), content);
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible()); // the rest is reachable
+        } else {
+            EXPECT_EQ(window.centralWidget(), content);
+        }
+    }
+}
+
+TEST_F(MainCommandsTest, TheWindowWithItsFrameFitsTheScreensFreeArea)
+{
+    const QRect available = W().screen()->availableGeometry();
+    const QMargins frame = vek::ExpectedFrame(W());
+    EXPECT_LE(W().width() + frame.left() + frame.right(), available.width());
+    EXPECT_LE(W().height() + frame.top() + frame.bottom(), available.height());
+    EXPECT_EQ(W().size(), vek::FitWindowSize(vek::TMainWindow::ShownSize(), available, frame));
 }
 
 TEST_F(MainCommandsTest, ExitClosesTheWindowAndRunsTheCloseSteps)

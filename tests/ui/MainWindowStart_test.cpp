@@ -104,7 +104,7 @@ TEST_F(MainWindowStartTest, CreationShowAndCloseRunTheirStepsInOrder)
 
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vek DVD to AVI Converter 1.400 "));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Vek DVD to AVI Converter 1.400"));
     EXPECT_EQ(w.size(), QSize(786, 522));
     EXPECT_EQ(w.OutputArea().edDirectory()->text(), QStringLiteral("/srv/rips"));
     EXPECT_NE(w.PreviewFrame, nullptr);
@@ -154,14 +154,14 @@ TEST_F(MainWindowStartTest, TheStartReadsTheSettingsIntoTheControls)
         std::vector<int> MenuChecks;
     };
     const TCase cases[] = {
-        {"200", {}, {}, 64, false, 0, {1}},
-        {"-5", {}, {}, 64, false, 0, {1}},
-        {"0", {}, {}, 0, false, 0, {1}},
+        {"200", {}, {}, 64, false, 0, {0}},
+        {"-5", {}, {}, 64, false, 0, {0}},
+        {"0", {}, {}, 0, false, 0, {0}},
         {"128", "1", "3", 128, true, 3, {3}},
         {"77", "0", "0", 77, false, 0, {0}},
         {{}, "2", "6", 0, false, 6, {6}},   // mute 2 leaves the box as designed
-        {"129", "1", "7", 64, true, 0, {}}, // no theme 7: "Default", and no item to check
-        {"abc", {}, "-1", 0, false, 0, {}},
+        {"129", "1", "7", 64, true, 0, {0}}, // no theme 7: "Default", and the menu says so
+        {"abc", {}, "-1", 0, false, 0, {0}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Volume.value_or("-") + "/" + c.Mute.value_or("-") + "/" + c.Skin.value_or("-"));
@@ -190,9 +190,9 @@ TEST_F(MainWindowStartTest, AFreshSettingsFileGivesTheDefaults)
     EXPECT_EQ(w.SelectedFormatName, "iPod Video MPEG-4");
     EXPECT_EQ(w.Preview().trcVolume()->value(), 0);
     EXPECT_FALSE(w.Preview().ckMute()->isChecked());
-    // No "skinIndex": the window uses "Default" while the Skin menu checks "Gray".
+    // No "skinIndex": the window uses "Default", and the Skin menu checks it.
     EXPECT_EQ(vek::TThemeManager::Current(), 0);
-    EXPECT_EQ(SkinMenuChecks(), std::vector<int>{1});
+    EXPECT_EQ(SkinMenuChecks(), std::vector<int>{0});
     // Reading wrote nothing but the folder box's echo of what it shows.
     EXPECT_EQ(settings_.Ini().ReadSection("settings"), std::vector<std::string>{"OutPutDir"});
 }

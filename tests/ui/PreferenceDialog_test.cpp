@@ -7,6 +7,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,6 +269,62 @@ TEST(PreferenceDialog, StoredValuesShowAsTheyAreAndQualityFollowsJpg)
     EXPECT_EQ(shown.Quality, 5);
     EXPECT_EQ(dialog.trcCmp()->value(), 5);
     EXPECT_EQ(shown.Priority, 0);
+}
+
+// However JPG changes, the quality controls follow it: shown from the settings, a click,
+// "&Default", and a change made by the program.
+TEST(PreferenceDialog, QualityControlsFollowJpgHoweverItChanges)
+{
+    UiApp();
+    TTestSettings settings; // fresh: JPG checked
+    TPreferenceDialog dialog(settings.Path());
+    dialog.show();
+    const auto enabled = [&] {
+        EXPECT_EQ(dialog.spedCmp()->isEnabled(), dialog.trcCmp()->isEnabled());
+        return dialog.spedCmp()->isEnabled();
+    };
+    ASSERT_TRUE(dialog.ckJpg()->isChecked());
+    EXPECT_TRUE(enabled());
+    QTest::mouseClick(dialog.btnDefault(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.ckJpg()->isChecked());
+    EXPECT_FALSE(enabled());
+    Click(dialog.ckJpg());
+    EXPECT_TRUE(enabled());
+    QTest::mouseClick(dialog.btnDefault(), Qt::LeftButton);
+    EXPECT_FALSE(enabled());
+    dialog.ckJpg()->setChecked(true);
+    EXPECT_TRUE(enabled());
+    // What the disabled controls look like: drawn greyed, unlike the enabled ones.
+    const QImage on = dialog.trcCmp()->grab().toImage();
+    dialog.ckJpg()->setChecked(false);
+    const QImage off = dialog.trcCmp()->grab().toImage();
+    EXPECT_FALSE(enabled());
+    EXPECT_NE(on, off);
+}
+
+TEST(PreferenceDialog, BrowseStartsAtTheSnapshotFolderAndAsksForAFolder)
+{
+    UiApp();
+    TTestSettings settings;
+    const std::string snaps = (settings.Dir().Path() / "snaps").string();
+    QDir().mkpath(QString::fromStdString(snaps));
+    settings.Set("SnapOutPutDir", snaps);
+    TPreferenceDialog dialog(settings.Path());
+    dialog.show();
+    QString start, prompt;
+    TOnNextModal cancel([&](QWidget* modal) {
+        auto* picker = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(picker, nullptr);
+        start = picker->directory().absolutePath();
+        prompt = picker->labelText(QFileDialog::LookIn);
+        picker->reject();
+    });
+    QTest::mouseClick(dialog.btnBrows(), Qt::LeftButton);
+    EXPECT_EQ(cancel.Seen(), 1);
+    EXPECT_EQ(start.toStdString(), snaps);
+    EXPECT_EQ(prompt, QStringLiteral("Please select an output directory:"));
+    EXPECT_EQ(dialog.btnBrows()->text(), QStringLiteral("&Browse..."));
+    EXPECT_EQ(settings.Get("SnapOutPutDir"), snaps);
 }
 
 // Each row: which boxes are clicked in turn, and which of the pair ends up checked.

@@ -503,9 +503,9 @@ TEST_F(PreviewPanelTest, ASnapshotFolderThatCannotBeMadeWarnsAndTheDefaultFolder
     EXPECT_EQ(seen[0].Text, QStringLiteral("Cannot create output directory:") +
                                 QString::fromStdString((blocker / "snaps").string()) +
                                 QStringLiteral(".It will create default directory ") +
-                                QString::fromStdString((tempHome / "mivora").string()) + QStringLiteral("!"));
-    EXPECT_EQ(settings_.Get("SnapOutPutDir"), (tempHome / "mivora").string());
-    QImageReader reader(QString::fromStdString((tempHome / "mivora" / "Snapshot_full.jpg").string()));
+                                QString::fromStdString((tempHome / "Videos").string()) + QStringLiteral("!"));
+    EXPECT_EQ(settings_.Get("SnapOutPutDir"), (tempHome / "Videos").string());
+    QImageReader reader(QString::fromStdString((tempHome / "Videos" / "Snapshot_full.jpg").string()));
     EXPECT_EQ(reader.read().size(), QSize(ClipWidth, ClipHeight));
 }
 

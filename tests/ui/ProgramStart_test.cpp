@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/GlobalObject.h"
+#include "platform/IniFile.h"
 #include "app/ui/dialogs/TCoverWindow.h"
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/start/DisplayCheck.h"
@@ -103,6 +106,55 @@ TEST(ProgramStartTest, QuitsAfterTheFirstPaintWhenAskedAndKeepsItsSettingsFile)
     // Reading changed nothing; the folder box wrote back what it showed.
     EXPECT_EQ(settings.Get("OutPutDir"), "/srv/videos/out");
     EXPECT_EQ(settings.Get("skinIndex"), "4");
+}
+
+TEST(ProgramStartTest, AFirstStartNamesTheVideosFolderAndMakesNoFolder)
+{
+    vektest::TTempDir temp("vekstart");
+    const std::filesystem::path home = temp.Path() / "home";
+    std::filesystem::create_directories(home);
+    const std::string settings = (temp.Path() / "fresh.ini").string();
+    QProcessEnvironment env = WithoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VEK_QUIT_AFTER_START"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(home.string()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((home / ".config").string()));
+    // Caches of the libraries below the program go elsewhere.
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        env.insert(QLatin1String(name), QString::fromStdString(temp.Path().string()));
+    const TRun run = RunProgram(env, {QStringLiteral("--settings"), QString::fromStdString(settings)});
+    EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
+    EXPECT_EQ(run.Out, QStringLiteral("first paint\n"));
+    // The box showed the Videos folder (and wrote back what it showed) ...
+    EXPECT_EQ(vek::TIniFile(settings).ReadString("settings", "OutPutDir", "<none>"), (home / "Videos").string());
+    // ... which nobody made: the home folder is as it was.
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
+TEST(ProgramStartTest, OnASmallScaledScreenTheWindowFitsTheFreeArea)
+{
+    vektest::TTempDir temp("vekstart");
+    // A 1280 x 1000 screen shown at twice the scale: 640 x 500 to lay the window out in.
+    const std::string screen = (temp.Path() / "screen.json").string();
+    std::ofstream(screen) << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280, "height": 1000,)"
+                          << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    QProcessEnvironment env = WithoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + QString::fromStdString(screen));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    env.insert(QStringLiteral("VEK_QUIT_AFTER_START"), QStringLiteral("geometry"));
+    const TRun run = RunProgram(env, {QStringLiteral("--settings"), QString::fromStdString((temp.Path() / "s.ini").string())});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QRegularExpressionMatch m = QRegularExpression(
+        QStringLiteral("^first paint\nwindow (\\d+)x(\\d+), with its frame (\\d+)x(\\d+), screen (\\d+)x(\\d+)\n$")).match(run.Out);
+    ASSERT_TRUE(m.hasMatch()) << run.Out.toStdString();
+    const auto number = [&](int i) { return m.captured(i).toInt(); };
+    EXPECT_EQ(number(5), 640);
+    EXPECT_EQ(number(6), 500);
+    // The whole window, its frame included, is on the screen.
+    EXPECT_LE(number(3), 640) << run.Out.toStdString();
+    EXPECT_LE(number(4), 500) << run.Out.toStdString();
+    EXPECT_GT(number(1), 0);
+    EXPECT_GT(number(2), 0);
 }
 
 TEST(ProgramStartTest, ABadCommandLineIsAUsageError)

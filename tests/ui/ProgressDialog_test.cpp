@@ -263,8 +263,11 @@ TEST_F(ProgressDialogTest, FiguresAndBarFollowTheProgressEvents)
         if (i.TaskIndex != lastTask)
             lastBar = 0; // the bar starts again with the next file
         lastTask = i.TaskIndex;
-        EXPECT_EQ(s.Time, QString::number(i.CurrentDuration / 1000000) + QStringLiteral(" Second"));
-        EXPECT_EQ(s.Length, QString::number(i.TotalDuration / 1000000) + QStringLiteral(" Second"));
+        const auto seconds = [](std::int64_t us) {
+            return QString::number(us / 1000000) + (us / 1000000 == 1 ? QStringLiteral(" Second") : QStringLiteral(" Seconds"));
+        };
+        EXPECT_EQ(s.Time, seconds(i.CurrentDuration));
+        EXPECT_EQ(s.Length, seconds(i.TotalDuration));
         EXPECT_EQ(s.Size, QString::number(i.CurrentSize / 1000) + QStringLiteral(" kb"));
         EXPECT_EQ(s.Progress, QStringLiteral("[%1/2]").arg(i.TaskIndex + 1));
         EXPECT_EQ(s.Output, i.TaskIndex == 0 ? shortened : QStringLiteral("DVD Title 2"));
@@ -275,7 +278,7 @@ TEST_F(ProgressDialogTest, FiguresAndBarFollowTheProgressEvents)
     EXPECT_GE(perTask[0], 2);
     EXPECT_GE(perTask[1], 2);
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().Length, QStringLiteral("3 Second"));
+    EXPECT_EQ(seen.back().Length, QStringLiteral("3 Seconds"));
     EXPECT_GE(seen.back().Bar, 95);
     EXPECT_EQ(dialog_->progbarFile()->value(), 100); // the finished task
 }
@@ -290,7 +293,7 @@ TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
         int Bar;
         const char* Length;
     };
-    const TCase cases[] = {{10000000, 50, "10 Second"}, {-1, 50, ""}, {0, 50, ""}, {4000000, 100, "4 Second"}};
+    const TCase cases[] = {{10000000, 50, "10 Seconds"}, {-1, 50, ""}, {0, 50, ""}, {4000000, 100, "4 Seconds"}};
     for (const TCase& c : cases) {
         vek::TProgressInfo info;
         info.TaskIndex = 0;
@@ -300,7 +303,7 @@ TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
         emit controller_->progress(info);
         EXPECT_EQ(dialog_->progbarFile()->value(), c.Bar) << c.Total;
         EXPECT_EQ(dialog_->lblLength()->text(), QLatin1String(c.Length)) << c.Total;
-        EXPECT_EQ(dialog_->lblTime()->text(), QStringLiteral("5 Second"));
+        EXPECT_EQ(dialog_->lblTime()->text(), QStringLiteral("5 Seconds"));
         EXPECT_EQ(dialog_->lblSize()->text(), QStringLiteral("123 kb"));
         EXPECT_EQ(dialog_->lblOutput()->text(), QStringLiteral("live.ts"));
     }

@@ -213,9 +213,9 @@ std::unique_ptr<QMainWindow> SampleWindow()
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Output Directory:")));
-    auto* folder = new QLineEdit(QStringLiteral("/home/user/mivora"));
+    auto* folder = new QLineEdit(QStringLiteral("/home/user/Videos"));
     bottom->addWidget(folder);
-    bottom->addWidget(new QPushButton(QStringLiteral("Brows")));
+    bottom->addWidget(new QPushButton(QStringLiteral("Browse...")));
     auto* start = new QPushButton(QStringLiteral("Start"));
     start->setDefault(true);
     bottom->addWidget(start);

@@ -42,7 +42,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 TFileInfoDialog::TFileInfoDialog(TConverterController& converter, QWidget* parent) : QDialog(parent), converter_(converter)
 {
     setObjectName(QStringLiteral("frmFileInfo"));
-    setWindowTitle(QStringLiteral("File infomation"));
+    setWindowTitle(QStringLiteral("File Information"));
     lblSourceName_ = new QLabel(this);
     lblSourceName_->setObjectName(QStringLiteral("lblSourceName"));
     lblSourceName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -74,7 +74,7 @@ TFileInfoDialog::TFileInfoDialog(TConverterController& converter, QWidget* paren
     video->setObjectName(QStringLiteral("grpbxVideo"));
     auto* videoRows = new QFormLayout(video);
     videoRows->addRow(QStringLiteral("Format:"), edtFormat_);
-    videoRows->addRow(QStringLiteral("Resloution:"), edtResloution_);
+    videoRows->addRow(QStringLiteral("Resolution:"), edtResloution_);
     videoRows->addRow(QStringLiteral("Bit Rate:"), edtBitRate_);
     videoRows->addRow(QStringLiteral("Frame Rate:"), edtFrameRate_);
     videoRows->addRow(QStringLiteral("Total Frame:"), edtTotalFrame_);

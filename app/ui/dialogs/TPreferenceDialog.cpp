@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,7 +50,7 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     edtSnapDirectory_ = new QLineEdit(snapshot);
     edtSnapDirectory_->setObjectName(QStringLiteral("edtSnapDirectory"));
     edtSnapDirectory_->setReadOnly(true);
-    btnBrows_ = NewButton("btnBrows", "&Brows", snapshot);
+    btnBrows_ = NewButton("btnBrows", "&Browse...", snapshot);
     btnOpen_ = NewButton("btnOpen", "&Open", snapshot);
     ckSmallSize_ = NewCheck("ckSmallSize", "Small Size", snapshot);
     ckFullSize_ = NewCheck("ckFullSize", "Full Size", snapshot);
@@ -147,14 +146,10 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
 
     connect(ckFullSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckFullSize_, ckSmallSize_); });
     connect(ckSmallSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckSmallSize_, ckFullSize_); });
-    connect(ckBmp_, &QCheckBox::clicked, this, [this] {
-        KeepOneChecked(ckBmp_, ckJpg_);
-        ckJpgClick(); // JPG may have been the one left checked
-    });
-    connect(ckJpg_, &QCheckBox::clicked, this, [this] {
-        KeepOneChecked(ckJpg_, ckBmp_);
-        ckJpgClick();
-    });
+    connect(ckBmp_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckBmp_, ckJpg_); });
+    connect(ckJpg_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckJpg_, ckBmp_); });
+    // However "JPG" changes (a click, the stored value, "&Default"), the quality follows it.
+    connect(ckJpg_, &QCheckBox::toggled, this, &TPreferenceDialog::ckJpgClick);
     connect(trcCmp_, &QSlider::valueChanged, this, [this](int value) {
         if (value >= 1 && value <= 100) {
             spedCmp_->setValue(value);
@@ -195,8 +190,7 @@ void TPreferenceDialog::FormShow()
     ckSmallSize_->setChecked(settings.SnapSmallSize() == 1);
     ckBmp_->setChecked(settings.SnapBmp() == 1);
     ckJpg_->setChecked(settings.SnapJpg() == 1);
-    spedCmp_->setEnabled(ckJpg_->isChecked());
-    trcCmp_->setEnabled(ckJpg_->isChecked());
+    ckJpgClick();
     const int quality = settings.JpgCmp();
     spedCmp_->setValue(quality);
     trcCmp_->setValue(quality);
@@ -230,7 +224,7 @@ void TPreferenceDialog::SetPriority(int index)
 
 void TPreferenceDialog::btnBrowsClick()
 {
-    const QString chosen = TDirectoryPicker::Execute(this, QDir::homePath(), mountsFile_);
+    const QString chosen = TDirectoryPicker::Execute(this, edtSnapDirectory_->text(), mountsFile_);
     if (!chosen.isEmpty() && chosen != edtSnapDirectory_->text()) {
         // Stored at once, whatever OK or Cancel do later.
         TAppSettings(settingsPath_).SetSnapOutPutDir(chosen.toStdString());
@@ -253,7 +247,6 @@ void TPreferenceDialog::btnDefaultClick()
     ckJpg_->setChecked(false);
     ckFullSize_->setChecked(true);
     ckSmallSize_->setChecked(false);
-    ckJpgClick();
     SetPriority(1);
     spedCodecThreads_->setValue(DefaultCodecThreads);
     spedJobs_->setValue(DefaultJobs);

@@ -48,7 +48,11 @@ QLabel* Value(const char* name, QWidget* parent)
     return label;
 }
 
-QString Seconds(std::int64_t microseconds) { return QString::number(microseconds / 1000000) + QStringLiteral(" Second"); }
+QString Seconds(std::int64_t microseconds)
+{
+    const std::int64_t seconds = microseconds / 1000000;
+    return QString::number(seconds) + (seconds == 1 ? QStringLiteral(" Second") : QStringLiteral(" Seconds"));
+}
 
 } // namespace
 

@@ -223,7 +223,7 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     edtAddImage_ = new QLineEdit(imagePage);
     edtAddImage_->setObjectName(QStringLiteral("edtAddImage"));
     edtAddImage_->setReadOnly(true);
-    btnBrows_ = NewButton("btnBrows", "&Brows", imagePage);
+    btnBrows_ = NewButton("btnBrows", "&Browse...", imagePage);
     trcImageHoriz_ = NewSlider("trcImageHoriz", 0, 100, imagePage);
     trcImageVert_ = NewSlider("trcImageVert", 0, 100, imagePage);
     edtImageHoriz_ = NewValueBox("edtImageHoriz", imagePage);

@@ -19,7 +19,6 @@
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/ui/bridge/OpenMessageBox.h"
 #include "app/ui/bridge/TBackgroundWork.h"
-#include "app/ui/bridge/TMessageBoxWarning.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
@@ -249,7 +248,6 @@ void TListSources::FilesProbed(std::vector<TProbedFile>& files)
     const std::string section = ProfileSection(code);
     const std::string ext = TIniFile(GlobalObject()->FormatIniPath()).ReadString(section, "FileExt", "mp4");
     const std::string zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
-    TMessageBoxWarning warning(&window_);
     int position = 0;
     for (const TProbedFile& file : files) {
         if (!file.Readable) {
@@ -263,7 +261,8 @@ void TListSources::FilesProbed(std::vector<TProbedFile>& files)
         if (listed) {
             continue;
         }
-        const std::string dest = MakeOutputName(settings, file.Path, "_ipod." + ext, warning);
+        // Only named here: the folder is made when a conversion writes into it.
+        const std::string dest = PlannedOutputName(settings, file.Path, "_ipod." + ext);
         if (list.RowCount() == 0) {
             list.SetUpFileColumns();
         }

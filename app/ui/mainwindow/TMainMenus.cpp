@@ -85,13 +85,13 @@ TMainMenus::TMainMenus(QMainWindow* window, std::function<bool()> rowSelected)
     Clear2 = Item(suiPopupMenu1, "Clear2", "Clear");
     Start2 = Item(suiPopupMenu1, "Start2", "Start");
     // Shown: the file information window has no other way in.
-    Infomation1 = Item(suiPopupMenu1, "Infomation1", "Video Infomation");
+    Infomation1 = Item(suiPopupMenu1, "Infomation1", "Video Information");
     FailMessage1 = Item(suiPopupMenu1, "FailMessage1", "Why Did It &Fail?");
     FailMessage1->setVisible(false);
 
     suiPopupMenuAddDVD = new QMenu(window);
     suiPopupMenuAddDVD->setObjectName(QStringLiteral("suiPopupMenuAddDVD"));
-    AddDVDDriver1 = suiPopupMenuAddDVD->addMenu(QStringLiteral("Add DVD Driver"));
+    AddDVDDriver1 = suiPopupMenuAddDVD->addMenu(QStringLiteral("Add DVD Drive"));
     AddDVDDriver1->setObjectName(QStringLiteral("AddDVDDriver1"));
     AddIFOFiles1 = Item(suiPopupMenuAddDVD, "AddIFOFiles1", "Add IFO Files");
     AddIFOFiles1->setVisible(false);

@@ -65,7 +65,7 @@ public:
     QAction* Infomation1 = nullptr;
     // Why the selected row's conversion failed; shown only for such a row.
     QAction* FailMessage1 = nullptr;
-    // The Add DVD menu: one item per optical drive under "Add DVD Driver".
+    // The Add DVD menu: one item per optical drive under "Add DVD Drive".
     QMenu* suiPopupMenuAddDVD = nullptr;
     QMenu* AddDVDDriver1 = nullptr;
     QAction* AddIFOFiles1 = nullptr; // hidden

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "app/ui/dialogs/TLogWindow.h"
 #include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
+#include "app/ui/mainwindow/MainWindowCaption.h"
 #include "app/ui/mainwindow/SupportPage.h"
 #include "app/ui/mainwindow/TBatchControl.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
@@ -39,6 +41,7 @@
 #include "app/ui/mainwindow/TPreviewArea.h"
 #include "app/ui/mainwindow/TPreviewPanel.h"
 #include "app/ui/mainwindow/TProfileArea.h"
+#include "app/ui/mainwindow/WindowFit.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/skin/ThemeManager.h"
@@ -51,9 +54,14 @@ namespace vek {
 
 namespace {
 
-void OpenAddress(const std::string& address)
+// A failure says so: without it the command would seem to do nothing.
+void OpenAddress(QWidget* window, const std::string& address)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    const QUrl url(QString::fromStdString(address));
+    if (!QDesktopServices::openUrl(url)) {
+        OpenMessageBox(window, QMessageBox::Warning, QStringLiteral("Warning"),
+                       QStringLiteral("No program could open the address:\n") + url.toString());
+    }
 }
 
 } // namespace
@@ -181,7 +189,6 @@ void TMainWindow::ConnectCommands()
 
 void TMainWindow::FormShow()
 {
-    resize(ShownSize());
     preview_->ShowStopped();
     PlayAfterAdd = false;
     PreviewStopped = true;
@@ -214,7 +221,7 @@ void TMainWindow::FormShow()
 
     TGlobalObject& global = *GlobalObject();
     global.SetVersionText(TGlobalObject::GetFileVersionText());
-    setWindowTitle(QString::fromStdString(global.ProductName() + global.VersionText()));
+    ShowMainWindowCaption(*this, MainWindowCaption(global));
 
     profileArea_->DropDown()->Build();
 
@@ -224,6 +231,8 @@ void TMainWindow::FormShow()
 
     sources_->ListDrives();
     sources_->AddFiles(setup_.Files);
+    // Sized once its controls are filled in: a small or scaled screen gets a window that fits.
+    FitMainWindow(*this, ShownSize());
 }
 
 void TMainWindow::FormCloseQuery()
@@ -423,8 +432,22 @@ void TMainWindow::FailMessage1Click()
     }
 }
 
-void TMainWindow::Help2Click() { OpenAddress(GlobalObject()->HelpUrl()); }
-void TMainWindow::WebSite1Click() { OpenAddress(GlobalObject()->WebSiteUrl()); }
-void TMainWindow::SupportandContact1Click() { OpenAddress(SupportPageUrl(*GlobalObject())); }
+void TMainWindow::Help2Click()
+{
+    const QUrl url(QString::fromStdString(GlobalObject()->HelpUrl()));
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        OpenMessageBox(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                       QStringLiteral("The manual was not found:\n") + url.toLocalFile());
+        return;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        OpenMessageBox(this, QMessageBox::Warning, QStringLiteral("Warning"),
+                       QStringLiteral("No program could open the manual:\n") +
+                           (url.isLocalFile() ? url.toLocalFile() : url.toString()));
+    }
+}
+
+void TMainWindow::WebSite1Click() { OpenAddress(this, GlobalObject()->WebSiteUrl()); }
+void TMainWindow::SupportandContact1Click() { OpenAddress(this, SupportPageUrl(*GlobalObject())); }
 
 } // namespace vek

@@ -60,6 +60,7 @@ public:
     // Runs FormCloseQuery when the window was not closed.
     ~TMainWindow() override;
 
+    // The size the window opens at, made smaller where the screen's free area is smaller.
     static QSize ShownSize() { return {786, 522}; }
 
     const QStringList& CommandLineFiles() const { return setup_.Files; }
@@ -117,6 +118,8 @@ public slots:
     // The profile settings dialog (made once), with this window's collapse flags saved first.
     void btnSettingsClick();
     void AboutClick();
+    // The manual (HelpUrl); a manual not found, or no program to open an address, is said
+    // in a message.
     void Help2Click();
     void WebSite1Click();
     void SupportandContact1Click();

@@ -1,7 +1,6 @@
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +20,7 @@ TOutputDirectoryArea::TOutputDirectoryArea(QWidget* parent, std::string mountsFi
     edDirectory_ = new QLineEdit(this);
     edDirectory_->setObjectName(QStringLiteral("edDirectory"));
     edDirectory_->setReadOnly(true);
-    btnBrows_ = new QPushButton(QStringLiteral("Brows"), this);
+    btnBrows_ = new QPushButton(QStringLiteral("Browse..."), this);
     btnBrows_->setObjectName(QStringLiteral("btnBrows"));
     btnOpen_ = new QPushButton(QStringLiteral("Open"), this);
     btnOpen_->setObjectName(QStringLiteral("btnOpen"));
@@ -60,7 +59,7 @@ void TOutputDirectoryArea::ShowOutputFolder()
 
 void TOutputDirectoryArea::btnBrowsClick()
 {
-    const QString chosen = TDirectoryPicker::Execute(window(), QDir::homePath(), mountsFile_);
+    const QString chosen = TDirectoryPicker::Execute(window(), edDirectory_->text(), mountsFile_);
     if (!chosen.isEmpty() && chosen != edDirectory_->text()) {
         WindowSettings().SetOutPutDir(chosen.toStdString());
         edDirectory_->setText(chosen);

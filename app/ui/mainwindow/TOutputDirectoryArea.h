@@ -1,6 +1,6 @@
 #pragma once
 // The output folder row at the bottom: "Output Directory:", the read-only box edDirectory,
-// "Brows", "Open", and the big Start button btnStartBelow.
+// "Browse...", "Open", and the big Start button btnStartBelow.
 #include <QWidget>
 
 #include <string>
@@ -25,7 +25,8 @@ public:
     QPushButton* btnStartBelow() const { return btnStartBelow_; }
 
 public slots:
-    // The folder picker; a chosen folder that differs from the box is written and shown.
+    // The folder picker, opened at the folder in the box; a chosen folder that differs from
+    // the box is written and shown.
     void btnBrowsClick();
     // Opens "OutPutDir" in the desktop's file browser when the box holds more than 2
     // characters.

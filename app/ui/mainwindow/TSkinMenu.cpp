@@ -33,7 +33,7 @@ void TSkinMenu::CheckOnly(int position)
     checked_ = position;
 }
 
-void TSkinMenu::Opening() { CheckOnly(WindowSettings().SkinMenuIndex()); }
+void TSkinMenu::Opening() { CheckOnly(TThemeManager::Current()); }
 
 void TSkinMenu::Choose(int position)
 {

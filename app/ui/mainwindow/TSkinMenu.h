@@ -1,8 +1,7 @@
 #pragma once
-// The "&Skin" menu: one checkable item per theme. Opening it checks the item that
-// "skinIndex" names (read with default 1, so a fresh settings file shows "Gray" checked while
-// window creation, reading with default 0, applied "Default"). Choosing another item switches
-// the theme and writes "skinIndex"; choosing the checked one does nothing.
+// The "&Skin" menu: one checkable item per theme. Opening it checks the theme in use (the one
+// window creation applied from "skinIndex", or the last one chosen). Choosing another item
+// switches the theme and writes "skinIndex"; choosing the checked one does nothing.
 #include <QObject>
 #include <QVector>
 

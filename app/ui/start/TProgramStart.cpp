@@ -1,6 +1,7 @@
 #include "app/ui/start/TProgramStart.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -52,12 +53,22 @@ int TProgramStart::Run()
     // end of a batch with the box checked.
     setup.PowerOff = std::make_shared<TLogindPowerOff>();
     auto window = std::make_unique<TMainWindow>(std::move(setup));
+    // For the tests that start the program: "1" quits after the first paint, "geometry" also
+    // says how large the window is and how much room its screen has.
     const char* quit = std::getenv("VEK_QUIT_AFTER_START");
-    if (quit && std::string(quit) == "1") {
+    if (quit && (std::string(quit) == "1" || std::string(quit) == "geometry")) {
+        const bool geometry = std::string(quit) == "geometry";
+        TMainWindow* shown = window.get();
         QObject::connect(
-            window.get(), &TMainWindow::firstPainted, qApp,
-            [] {
+            shown, &TMainWindow::firstPainted, qApp,
+            [shown, geometry] {
                 std::fputs("first paint\n", stdout);
+                if (geometry) {
+                    const QRect room = shown->screen()->availableGeometry();
+                    const QRect frame = shown->frameGeometry();
+                    std::printf("window %dx%d, with its frame %dx%d, screen %dx%d\n", shown->width(), shown->height(),
+                                frame.width(), frame.height(), room.width(), room.height());
+                }
                 std::fflush(stdout);
                 QCoreApplication::quit();
             },
