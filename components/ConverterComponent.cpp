@@ -1,5 +1,6 @@
 #include "components/ConverterComponent.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -210,6 +211,7 @@ void TCustomConverterComponent::ClearTasks()
         nextTaskIndex_ = -1;
         remainingCount_ = 0;
         allDone_ = false;
+        endedThisRun_.clear();
         threaded_ = false;
         working_ = false;
     }
@@ -238,6 +240,7 @@ void TCustomConverterComponent::StartTask(int ThreadCount)
     nextTaskIndex_ = 0;
     remainingCount_ = TaskCount();
     allDone_ = false;
+    endedThisRun_.clear();
     threaded_ = ThreadCount > 0;
     working_ = true;
     paused_ = false;
@@ -281,7 +284,8 @@ void TCustomConverterComponent::StartNextTask()
     TFFmpeg& task = *tasks_[static_cast<size_t>(index)];
     task.ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
     task.ThreadCount = codecThreads_;
-    const bool alreadyEnded = task.Terminated;
+    // Also a termination still on its way (a Stop without waiting just before the start).
+    const bool alreadyEnded = task.Terminated || task.TerminateQueued;
     if (threaded_) {
         // Started first, then the pause read: a Pause in between finds the task running.
         if (task.StartConvert(true, NicePriority())) {
@@ -434,6 +438,14 @@ void TCustomConverterComponent::DoCustomHook(TFFmpeg* Engine, TBitmap* Bitmap, i
 void TCustomConverterComponent::DoTerminate(TFFmpeg* Engine)
 {
     std::lock_guard lock(terminateLock_);
+    // A task ends once per run: the late end of a termination asked before the start, after
+    // the start counted that task as ended, is not told again.
+    if (working_) {
+        if (std::find(endedThisRun_.begin(), endedThisRun_.end(), Engine) != endedThisRun_.end()) {
+            return;
+        }
+        endedThisRun_.push_back(Engine);
+    }
     if (OnTerminate) {
         terminateInfo_ = TTerminateInfo{IndexOf(Engine), Engine->Finished, Engine->ErrorOccurred,
                                         Engine->ErrorMessage};

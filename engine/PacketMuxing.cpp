@@ -30,6 +30,11 @@ void TCustomFFmpeg::mux_packet(AVFormatContext* Container, AVPacket* Packet, AVC
     if (position != AV_NOPTS_VALUE) {
         Ost.CurrentPts = std::max(Ost.CurrentPts, position + std::max<std::int64_t>(Packet->duration, 0));
     }
+    const std::int64_t shown = Packet->pts != AV_NOPTS_VALUE ? Packet->pts : position;
+    if (shown != AV_NOPTS_VALUE) {
+        const std::int64_t end = shown + std::max<std::int64_t>(Packet->duration, 0);
+        Ost.ContentEnd = Ost.ContentEnd == AV_NOPTS_VALUE ? end : std::max(Ost.ContentEnd, end);
+    }
     const int result = ff::av_interleaved_write_frame(Container, Packet);
     if (result < 0) {
         throw FFmpegException(ErrorText("av_interleaved_write_frame()", result));
