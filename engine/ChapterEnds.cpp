@@ -81,7 +81,8 @@ void TCustomFFmpeg::EndChaptersWithContent()
             const std::int64_t streamEnd = ff::av_rescale_q(ost.ContentEnd, ost.St->time_base, AV_TIME_BASE_Q);
             end = end == AV_NOPTS_VALUE ? streamEnd : std::max(end, streamEnd);
         }
-        // Chapters that begin at or after the end go; the last one kept ends with the content.
+        // Chapters that begin at or after the end go; none runs past it, and the last one, when
+        // it was cut by the recording time, ends with the content too.
         unsigned kept = 0;
         for (unsigned c = 0; c < oc->nb_chapters; ++c) {
             AVChapter* chapter = oc->chapters[c];
@@ -90,9 +91,16 @@ void TCustomFFmpeg::EndChaptersWithContent()
                 FreeChapter(chapter);
                 continue;
             }
-            const std::int64_t limit = ff::av_rescale_q(end, AV_TIME_BASE_Q, chapter->time_base);
-            chapter->end = std::min(chapter->end, limit);
             oc->chapters[kept++] = chapter;
+        }
+        for (unsigned c = 0; c < kept; ++c) {
+            AVChapter* chapter = oc->chapters[c];
+            const std::int64_t limit = std::max(chapter->start, ff::av_rescale_q(end, AV_TIME_BASE_Q, chapter->time_base));
+            const bool cut = RecordingTime != INT64_MAX &&
+                             chapter->end == ff::av_rescale_q(RecordingTime, AV_TIME_BASE_Q, chapter->time_base);
+            if (chapter->end > limit || (cut && c + 1 == kept)) {
+                chapter->end = limit;
+            }
         }
         oc->nb_chapters = kept;
         if (kept == 0) {

@@ -36,7 +36,7 @@ TEST_F(ConverterTest, TwoProgramStreamRowConvertsOneProgram)
     const std::filesystem::path source = dir_ / "two.ts";
     WriteProgramsStream({dir_ / "first.ts", dir_ / "second.ts"}, source, 10.0);
 
-    const TProgramRowCase cases[] = {{"row.mp4", "mpeg4", "aac"}, {"row.avi", "mpeg4", "mp3"}, {"row.mkv", "mpeg4", "mp2"}};
+    const TProgramRowCase cases[] = {{"row.mp4", "mpeg4", "aac"}, {"row.avi", "mpeg4", "mp2"}, {"row.mkv", "mpeg4", "ac3"}};
     for (const TProgramRowCase& c : cases) {
         SCOPED_TRACE(c.Output);
         // As a file row: the probe names the format, the input starts at its beginning.

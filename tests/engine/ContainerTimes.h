@@ -77,7 +77,8 @@ inline void ReadBoxes(const TBytes& d, size_t at, size_t end, TContainerTimes& m
             mediaScale = BigEndian(d, body + (v1 ? 20 : 12), 4);
             m.Tracks.back().Media =
                 static_cast<double>(BigEndian(d, body + (v1 ? 24 : 16), v1 ? 8 : 4)) / static_cast<double>(mediaScale);
-        } else if (type == "hdlr" && !m.Tracks.empty()) {
+        } else if (type == "hdlr" && !m.Tracks.empty() && m.Tracks.back().Handler.empty()) {
+            // The media's handler; QuickTime's data handler (in minf) comes after it.
             m.Tracks.back().Handler.assign(d.begin() + static_cast<std::ptrdiff_t>(body + 8),
                                            d.begin() + static_cast<std::ptrdiff_t>(body + 12));
         } else if (type == "stts" && !m.Tracks.empty()) {

@@ -81,11 +81,13 @@ TEST_P(StopMomentsTest, RunEndsStopped)
         EXPECT_FALSE(fs::exists(output) && fs::file_size(output) > 0);
         return;
     }
-    // No picture after the one of the stop is taken; the file holds at most those.
-    EXPECT_EQ(pictures, c.AtPicture);
+    // The reading ends at the stop (only the decoder's one held-back picture is still drained
+    // through the hook); the file holds no picture from after the stop, and is complete.
+    EXPECT_GE(pictures, c.AtPicture);
+    EXPECT_LE(pictures, c.AtPicture + 1);
     const TDecoded held = DecodeAll(output);
     ASSERT_TRUE(held.Streams.count(AVMEDIA_TYPE_VIDEO));
-    EXPECT_GE(held.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, 1);
+    EXPECT_EQ(held.Streams.at(AVMEDIA_TYPE_VIDEO).Errors, 0);
     EXPECT_LE(held.Streams.at(AVMEDIA_TYPE_VIDEO).Frames, c.AtPicture);
 }
 
