@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 
 #include "components/OptionText.h"
@@ -36,10 +38,13 @@ std::string IndexErrorText(int index) { return "List index out of bounds (" + st
 // A task input's probe opens the file on its own: the engine closes its input at the end of
 // a run (on the worker), and a probe borrowing it would then point at freed memory, and
 // during the run would read a context the worker is reading from. A one-shot input (a pipe)
-// cannot be opened twice and gets no probe.
+// cannot be opened twice and gets no probe; nor does a named pipe (a second open would wait
+// for a second writer).
 std::unique_ptr<TAVProbe> OpenInputProbe(const std::string& FileName, const std::string& FormatName)
 {
-    if (FileName == "-" || FileName.rfind("pipe:", 0) == 0) {
+    std::error_code error;
+    if (FileName == "-" || FileName.rfind("pipe:", 0) == 0 ||
+        std::filesystem::is_fifo(std::filesystem::path(FileName), error)) {
         return nullptr;
     }
     auto probe = std::make_unique<TAVProbe>();

@@ -171,10 +171,13 @@ TEST_F(TranscodeCommandTest, InterruptAtAnyPointStopsWithStatus130)
 {
     const TInterruptCase cases[] = {
         {"while the input opens", 0.0, {}},
-        {"part-way", 0.5, {}},
-        {"part-way at the input's own pace", 0.5, {"-re"}},
+        {"part-way", 0.6, {}},
+        {"part-way at the input's own pace", 0.6, {"-re"}},
     };
-    const std::string clip = ReadFile(Clip(4));
+    // Long enough that the part fed first is more than the input's probing reads (5 s).
+    const std::string clip = ReadFile(Clip(12));
+    // The program may close the pipe before it has read all (a stopped run reads no more).
+    std::signal(SIGPIPE, SIG_IGN);
     for (const TInterruptCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::filesystem::path fifo = dir_ / "feed.mpg";
@@ -208,7 +211,8 @@ TEST_F(TranscodeCommandTest, InterruptAtAnyPointStopsWithStatus130)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         } else {
-            ASSERT_EQ(write(feed, clip.data(), clip.size()), static_cast<ssize_t>(clip.size()));
+            // The input opens on what it is given; the rest is refused once the run has stopped.
+            (void)!write(feed, clip.data(), clip.size());
         }
         close(feed);
         const TRun run = Wait(pid);
@@ -223,9 +227,9 @@ TEST_F(TranscodeCommandTest, InterruptAtAnyPointStopsWithStatus130)
         const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out, true);
         ASSERT_NE(probe.First("video"), nullptr);
         EXPECT_GT(probe.First("video")->PacketCount, 0);
-        EXPECT_LT(probe.First("video")->PacketCount, 100);
+        EXPECT_LT(probe.First("video")->PacketCount, 300);
         EXPECT_GT(probe.Duration, 0.0);
-        EXPECT_LT(probe.Duration, 4.0);
+        EXPECT_LT(probe.Duration, 12.0);
     }
 }
 
