@@ -18,7 +18,7 @@ namespace {
 enum TStopPoint {
     spBeforeStartWaiting,    // Stop(true), then StartTask
     spBeforeStartNotWaiting, // Stop(false), then StartTask at once
-    spAtOnceAfterStart,      // StartTask, then Stop(false) at once
+    spAtOnceAfterStart,      // StartTask (the task held at its start), then Stop(false)
     spAtPicture,             // Stop(false) from the hook of picture AtPicture
 };
 
@@ -67,6 +67,8 @@ TEST_P(ConverterEarlyStopTest, EveryTaskEndsStoppedOnce)
         C().StartTask(1);
         break;
     case spAtOnceAfterStart:
+        // Held at its start by a pause, so that the stop comes before its first step.
+        C().Pause();
         C().StartTask(1);
         C().Stop(false);
         break;
