@@ -3,48 +3,19 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
 
 #include "cli/CliLog.h"
+#include "cli/InterruptWatch.h"
 #include "cli/TaskProgressBar.h"
 #include "components/ConverterComponent.h"
 
 namespace vek {
 
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
-
-// Ctrl-C and SIGTERM set a flag for the loop below while a batch runs.
-class TInterruptGuard {
-public:
-    TInterruptGuard()
-    {
-        g_interrupted = false;
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~TInterruptGuard()
-    {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-    TInterruptGuard(const TInterruptGuard&) = delete;
-    TInterruptGuard& operator=(const TInterruptGuard&) = delete;
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 struct TTaskState {
     std::int64_t Current = 0;
@@ -93,15 +64,17 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
         changed.notify_all();
     };
 
-    TInterruptGuard interrupts;
     TTaskProgressBar bar(stderr, isatty(fileno(stderr)) != 0);
     const int count = static_cast<int>(tasks.size());
     int shown = 0;
     bool begun = false;
     bool stopping = false;
-    converter.StartTask(jobs < 1 ? 1 : jobs);
+    // A stop asked before the start (while the tasks were set up) ends them without running.
+    if (!TInterruptWatch::Requested()) {
+        converter.StartTask(jobs < 1 ? 1 : jobs);
+    }
     for (;;) {
-        if (g_interrupted && !stopping) {
+        if (TInterruptWatch::Requested() && !stopping) {
             stopping = true;
             bar.End("stopping");
             begun = false;
@@ -168,7 +141,7 @@ int RunBatch(TConverterComponent& converter, const std::vector<TBatchTask>& task
     const int total = count + static_cast<int>(setupFailures.size());
     std::printf("%d of %d task%s finished.\n", finished, total, total == 1 ? "" : "s");
     std::fflush(stdout);
-    if (g_interrupted) {
+    if (TInterruptWatch::Requested()) {
         return ExitInterrupted;
     }
     return finished == total ? ExitAllDone : ExitSomeFailed;

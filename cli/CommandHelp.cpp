@@ -26,7 +26,8 @@ constexpr const char* ConvertingOptions =
     "  --jobs N          conversions at once (1, the default: one after another)\n"
     "Outputs are named SOURCE_(new).EXT in the folder, or SOURCE_(new_N).EXT when that exists:\n"
     "nothing is ever written over. Exit status: 0 every task finished, 1 a task failed,\n"
-    "2 the command line is wrong, 130 interrupted (Ctrl-C stops the running task cleanly).\n";
+    "2 the command line is wrong, 130 interrupted: Ctrl-C (or SIGTERM) at any moment, from the\n"
+    "start on, stops the running task cleanly (what was converted is kept) and starts no other.\n";
 
 const TCommandText kCommands[] = {
     {"help", "usage: vekrip help [COMMAND]\n\nThe list of commands, or what one command does and takes.\n"},

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/BatchRun.h"
 #include "cli/CliLog.h"
+#include "cli/InterruptWatch.h"
 #include "components/ConverterComponent.h"
 #include "engine/OptionValues.h"
 #include "media/FFUtils.h"
@@ -22,10 +24,6 @@
 namespace vek {
 
 namespace {
-
-volatile std::sig_atomic_t InterruptRequested = 0;
-
-void OnInterrupt(int) { InterruptRequested = 1; }
 
 struct TOption {
     std::string Name;
@@ -217,22 +215,6 @@ std::vector<char*> TakeThreadsOption(int argc, char** args, int& threads)
     return rest;
 }
 
-// Ctrl-C asks the run to stop while it is on; the previous handler comes back after it.
-class TInterruptScope {
-public:
-    TInterruptScope()
-    {
-        InterruptRequested = 0;
-        previous_ = std::signal(SIGINT, OnInterrupt);
-    }
-    ~TInterruptScope() { std::signal(SIGINT, previous_); }
-    TInterruptScope(const TInterruptScope&) = delete;
-    TInterruptScope& operator=(const TInterruptScope&) = delete;
-
-private:
-    void (*previous_)(int) = SIG_DFL;
-};
-
 } // namespace
 
 void PrintTranscodeHelp()
@@ -268,8 +250,9 @@ void PrintTranscodeHelp()
     std::printf("V stands for the option's value; the others are switches. Any option of the libraries'\n"
                 "codec, container and scaler settings is taken too (for example -g 12, -bf 2, -flags +aic,\n"
                 "-strict experimental). An option nothing knows is refused: \"Unrecognized option '-name'\".\n\n"
-                "Exit status: 0 finished, or stopped with Ctrl-C (the output closed properly); 1 failed;\n"
-                "2 the command line is wrong.\n");
+                "Ctrl-C (or SIGTERM) stops the conversion, at any moment from the start: what was\n"
+                "converted is kept and the output is closed properly (\"stopped\").\n\n"
+                "Exit status: 0 finished; 1 failed; 2 the command line is wrong; 130 stopped with Ctrl-C.\n");
 }
 
 int TranscodeCommand(int argc, char** args)
@@ -306,7 +289,12 @@ int TranscodeCommand(int argc, char** args)
             if (task < 0) {
                 throw std::runtime_error(converter.LastErrMsg());
             }
+            // Stopped before the outputs open: none is created, and the run ends at once.
+            const bool stoppedEarly = TInterruptWatch::Requested();
             for (const TOutputArgs& output : parsed.Outputs) {
+                if (stoppedEarly) {
+                    break;
+                }
                 const TOutputOptions record = OutputRecord(output);
                 if (!converter.SetOutputFile(task, output.FileName, &record)) {
                     throw std::runtime_error(converter.LastErrMsg());
@@ -326,15 +314,24 @@ int TranscodeCommand(int argc, char** args)
                 }
             };
 
-            TInterruptScope interrupt;
-            converter.StartTask(1);
             bool stopping = false;
-            while (!allEnded) {
-                dispatcher->WaitAndProcess(100);
-                if (InterruptRequested && !stopping) {
+            auto stopOnce = [&](bool wait) {
+                if (TInterruptWatch::Requested() && !stopping) {
                     stopping = true;
-                    converter.Stop(false); // the worker still closes the output with its trailer
+                    std::fprintf(stderr, "Interrupted: stopping the conversion...\n");
+                    std::fflush(stderr);
+                    converter.Stop(wait); // a running worker still closes the output with its trailer
                 }
+            };
+            // A stop asked before the start ends the task without running it; its end and the
+            // final event are told as for a stopped run.
+            stopOnce(true);
+            if (!stopping) {
+                converter.StartTask(1);
+            }
+            while (!allEnded) {
+                stopOnce(false);
+                dispatcher->WaitAndProcess(100);
             }
             dispatcher->ProcessPending();
 
@@ -346,7 +343,7 @@ int TranscodeCommand(int argc, char** args)
                 std::printf("%s: video %s, audio %s, global headers %s, dup=%d drop=%d\n",
                             taskEnd.Finished ? "finished" : "stopped", SizeText(e.VideoSize).c_str(),
                             SizeText(e.AudioSize).c_str(), SizeText(e.ExtraSize).c_str(), e.DupCount, e.DropCount);
-                result = 0;
+                result = taskEnd.Finished ? ExitAllDone : ExitInterrupted;
             }
         } catch (const TUsageError& e) {
             std::fprintf(stderr, "%s\n", e.what());

@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "cli/CliLog.h"
 #include "cli/CommandHelp.h"
 #include "cli/ConvertCommand.h"
 #include "cli/DvdInputNames.h"
+#include "cli/InterruptWatch.h"
 #include "cli/ParamCommand.h"
 #include "cli/PlayCommand.h"
 #include "cli/ProbeCommand.h"
@@ -84,6 +86,12 @@ int main(int argc, char** argv)
     if (cmd == "version" || cmd == "--version") {
         std::printf("%s\n", VEK_VERSION_TEXT);
         return 0;
+    }
+    // The converting commands watch for Ctrl-C from their first step on: a stop asked while
+    // they still load and open is kept for the run.
+    std::optional<vek::TInterruptWatch> interrupts;
+    if (cmd == "transcode" || cmd == "rip" || cmd == "convert") {
+        interrupts.emplace();
     }
     // The command's own arguments, without the verbosity flags.
     int count = argc - 2;

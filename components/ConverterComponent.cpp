@@ -1,6 +1,9 @@
 #include "components/ConverterComponent.h"
 
+#include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <stdexcept>
 
 #include "components/OptionText.h"
@@ -35,10 +38,13 @@ std::string IndexErrorText(int index) { return "List index out of bounds (" + st
 // A task input's probe opens the file on its own: the engine closes its input at the end of
 // a run (on the worker), and a probe borrowing it would then point at freed memory, and
 // during the run would read a context the worker is reading from. A one-shot input (a pipe)
-// cannot be opened twice and gets no probe.
+// cannot be opened twice and gets no probe; nor does a named pipe (a second open would wait
+// for a second writer).
 std::unique_ptr<TAVProbe> OpenInputProbe(const std::string& FileName, const std::string& FormatName)
 {
-    if (FileName == "-" || FileName.rfind("pipe:", 0) == 0) {
+    std::error_code error;
+    if (FileName == "-" || FileName.rfind("pipe:", 0) == 0 ||
+        std::filesystem::is_fifo(std::filesystem::path(FileName), error)) {
         return nullptr;
     }
     auto probe = std::make_unique<TAVProbe>();
@@ -210,6 +216,7 @@ void TCustomConverterComponent::ClearTasks()
         nextTaskIndex_ = -1;
         remainingCount_ = 0;
         allDone_ = false;
+        endedThisRun_.clear();
         threaded_ = false;
         working_ = false;
     }
@@ -238,6 +245,7 @@ void TCustomConverterComponent::StartTask(int ThreadCount)
     nextTaskIndex_ = 0;
     remainingCount_ = TaskCount();
     allDone_ = false;
+    endedThisRun_.clear();
     threaded_ = ThreadCount > 0;
     working_ = true;
     paused_ = false;
@@ -281,7 +289,8 @@ void TCustomConverterComponent::StartNextTask()
     TFFmpeg& task = *tasks_[static_cast<size_t>(index)];
     task.ProgressInterval = static_cast<std::int64_t>(progressInterval_) * 1000;
     task.ThreadCount = codecThreads_;
-    const bool alreadyEnded = task.Terminated;
+    // Also a termination still on its way (a Stop without waiting just before the start).
+    const bool alreadyEnded = task.Terminated || task.TerminateQueued;
     if (threaded_) {
         // Started first, then the pause read: a Pause in between finds the task running.
         if (task.StartConvert(true, NicePriority())) {
@@ -434,6 +443,14 @@ void TCustomConverterComponent::DoCustomHook(TFFmpeg* Engine, TBitmap* Bitmap, i
 void TCustomConverterComponent::DoTerminate(TFFmpeg* Engine)
 {
     std::lock_guard lock(terminateLock_);
+    // A task ends once per run: the late end of a termination asked before the start, after
+    // the start counted that task as ended, is not told again.
+    if (working_) {
+        if (std::find(endedThisRun_.begin(), endedThisRun_.end(), Engine) != endedThisRun_.end()) {
+            return;
+        }
+        endedThisRun_.push_back(Engine);
+    }
     if (OnTerminate) {
         terminateInfo_ = TTerminateInfo{IndexOf(Engine), Engine->Finished, Engine->ErrorOccurred,
                                         Engine->ErrorMessage};

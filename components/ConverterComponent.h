@@ -155,6 +155,7 @@ private:
     std::atomic<bool> allDone_{false};
     std::atomic<bool> threaded_{false};
     std::atomic<bool> working_{false};
+    std::vector<const TFFmpeg*> endedThisRun_; // tasks whose end was told in this run; terminate lock
     // Set by Pause, read by the worker that starts the next task (not under the terminate
     // lock: its handlers may wait for the window thread that pauses).
     std::atomic<bool> paused_{false};

@@ -411,6 +411,9 @@ public:
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> Finished{false};
     std::atomic<bool> Terminated{false};
+    // Terminate of an engine that is not running has handed DoTerminate to its thread: no
+    // start from then on, and no second such thread.
+    std::atomic<bool> TerminateQueued{false};
     // Written by the worker; read by its OnTerminate handler, on the worker too.
     bool ErrorOccurred = false;
     std::string ErrorMessage;
@@ -468,6 +471,10 @@ private:
     void DeliverPicture(int IstIndex, AVFrame* Frame);
     void CopyMetadataMaps();
     void CopyChapters();
+    // Chapters of containers that can write them last are kept out of the header (ChapterEnds.cpp)
+    // and, before the trailer, cut to where the written content ends.
+    void HoldChaptersForTrailer(int OutputIndex, const AVDictionary* FormatOptions);
+    void EndChaptersWithContent();
     void WriteHeaders();
     void ReportStreamMapping();
     void DumpOutputs();
@@ -543,6 +550,7 @@ private:
     std::condition_variable PauseChanged;
     bool PauseRequested = false;
     bool Held = false; // the worker waits at the gate
+    std::mutex StartMutex;  // StartConvert's and Terminate's choice between run and end
     std::mutex WorkerMutex; // guards WorkerThread (start and join)
     // Set while the two-stage loop runs; used by the reading stage only.
     TLoopWorkQueue* LoopQueue = nullptr;

@@ -72,6 +72,7 @@ void TCustomFFmpeg::InitEngine()
     StopRequested = false;
     Finished = false;
     Terminated = false;
+    TerminateQueued = false;
     TotalDuration = -1;
     OptionContexts.Create(SwsFlags);
 }

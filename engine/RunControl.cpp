@@ -31,13 +31,18 @@ void WaitKeepingMainThreadAlive(const TEvent& event)
 
 TConvertThread* TCustomFFmpeg::StartConvert(bool InThread, int Priority)
 {
-    if (Running || Terminated) {
+    // Decided with Terminate's choice under one lock: a start and a termination of an idle
+    // engine from two threads never both go ahead.
+    std::unique_lock start(StartMutex);
+    // A termination asked before the start (still on its way) refuses the start as one done.
+    if (Running || Terminated || TerminateQueued) {
         return nullptr;
     }
     const char* refusal = OutputCount <= 0  ? "At least one output file must be specified"
                           : InputCount == 0 ? "At least one input file must be specified"
                                             : nullptr;
     if (refusal) {
+        start.unlock();
         CloseAll();
         FFLogger().Log(this, llQuiet, refusal);
         ErrorOccurred = true;
@@ -51,9 +56,11 @@ TConvertThread* TCustomFFmpeg::StartConvert(bool InThread, int Priority)
         WorkerThread.reset();
     }
     Running = true;
-    StopRequested = false;
+    // A stop asked before the start is kept: the run ends as soon as it begins. (A new run
+    // of an engine always follows InitEngine, which clears it.)
     Finished = false;
     Terminated = false;
+    start.unlock();
     if (!InThread) {
         Run();
         return nullptr;
@@ -86,7 +93,10 @@ void TCustomFFmpeg::Run()
     };
     guarded([this] {
         Finished = false;
-        Transcode();
+        // Stopped before it began: nothing is set up or written.
+        if (!StopRequested) {
+            Transcode();
+        }
     });
     guarded([this] {
         while (!OpenedEncoders.empty()) {
@@ -136,13 +146,16 @@ void TCustomFFmpeg::Stop(bool Wait)
 
 void TCustomFFmpeg::Terminate(bool Wait)
 {
+    std::unique_lock start(StartMutex);
     if (Running) {
+        start.unlock();
         Stop(Wait);
         return;
     }
-    if (Terminated) {
+    if (Terminated || TerminateQueued.exchange(true)) {
         return;
     }
+    start.unlock();
     // Reset here, not in the thread, so that a waiter cannot see the event of an earlier round.
     TerminateFinishedEvent.ResetEvent();
     std::thread([this] {

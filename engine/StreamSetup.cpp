@@ -128,6 +128,21 @@ void TCustomFFmpeg::BuildOutputTables()
 void TCustomFFmpeg::MapStreams()
 {
     auto& ists = Tables.InputStreams;
+    // Of an input of several programs, the automatic choice takes the streams of one program:
+    // the one of the first stream it chose (their clocks and contents are not the same).
+    std::vector<const AVProgram*> chosenProgram(static_cast<size_t>(InputCount), nullptr);
+    auto inChosenProgram = [&](const TInputStream& ist) {
+        const AVProgram* program = chosenProgram[static_cast<size_t>(ist.FileIndex)];
+        if (!program) {
+            return true;
+        }
+        for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+            if (static_cast<int>(program->stream_index[k]) == ist.StreamIndex) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {
         TOutputStream& ost = Tables.OutputStreams[i];
         const AVMediaType type = ost.Enc->codec_type;
@@ -146,32 +161,38 @@ void TCustomFFmpeg::MapStreams()
         } else {
             int best = -1;
             std::int64_t bestRank = -1;
-            for (size_t k = 0; k < ists.size(); ++k) {
-                const TInputStream& ist = ists[k];
-                if (!ist.Discard || ist.St->discard == AVDISCARD_ALL || ist.St->codecpar->codec_type != type) {
-                    continue;
-                }
-                if (Join && ist.FileIndex != ost.FileIndex) {
-                    continue;
-                }
-                if (ProgramId != 0 &&
-                    !ff::av_find_program_from_stream(InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr,
-                                                     ist.StreamIndex)) {
-                    continue;
-                }
-                if (ProgramId != 0) {
-                    const AVProgram* program = ff::av_find_program_from_stream(
-                        InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr, ist.StreamIndex);
-                    if (program->id != ProgramId) {
+            // Within the chosen program first; a type it lacks may come from another one.
+            for (int pass = 0; pass < 2 && best < 0; ++pass) {
+                for (size_t k = 0; k < ists.size(); ++k) {
+                    const TInputStream& ist = ists[k];
+                    if (!ist.Discard || ist.St->discard == AVDISCARD_ALL || ist.St->codecpar->codec_type != type) {
                         continue;
                     }
-                }
-                // The probe's frame count is private now (and most containers keep none): what
-                // the probe found of the stream ranks it instead.
-                const std::int64_t rank = ProbedRank(ist.St->codecpar);
-                if (rank > bestRank) {
-                    bestRank = rank;
-                    best = static_cast<int>(k);
+                    if (pass == 0 && !inChosenProgram(ist)) {
+                        continue;
+                    }
+                    if (Join && ist.FileIndex != ost.FileIndex) {
+                        continue;
+                    }
+                    if (ProgramId != 0 &&
+                        !ff::av_find_program_from_stream(InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr,
+                                                         ist.StreamIndex)) {
+                        continue;
+                    }
+                    if (ProgramId != 0) {
+                        const AVProgram* program = ff::av_find_program_from_stream(
+                            InputFiles[static_cast<size_t>(ist.FileIndex)], nullptr, ist.StreamIndex);
+                        if (program->id != ProgramId) {
+                            continue;
+                        }
+                    }
+                    // The probe's frame count is private now (and most containers keep none): what
+                    // the probe found of the stream ranks it instead.
+                    const std::int64_t rank = ProbedRank(ist.St->codecpar);
+                    if (rank > bestRank) {
+                        bestRank = rank;
+                        best = static_cast<int>(k);
+                    }
                 }
             }
             if (best < 0 && ProgramId == 0 && !Join) {
@@ -188,6 +209,12 @@ void TCustomFFmpeg::MapStreams()
             }
             ost.SourceIndex = best;
             ost.SyncIndex = best;
+            const TInputStream& chosen = ists[static_cast<size_t>(best)];
+            const AVFormatContext* ic = InputFiles[static_cast<size_t>(chosen.FileIndex)];
+            if (ic->nb_programs > 1 && !chosenProgram[static_cast<size_t>(chosen.FileIndex)]) {
+                chosenProgram[static_cast<size_t>(chosen.FileIndex)] =
+                    ff::av_find_program_from_stream(const_cast<AVFormatContext*>(ic), nullptr, chosen.StreamIndex);
+            }
         }
         ists[static_cast<size_t>(ost.SourceIndex)].Discard = false;
         ost.Active = true;
@@ -611,6 +638,7 @@ void TCustomFFmpeg::WriteHeaders()
         AVFormatContext* oc = OutputFiles[static_cast<size_t>(j)];
         TDictionary options;
         OutputFormatOptions[static_cast<size_t>(j)].AddTo(&options.Items);
+        HoldChaptersForTrailer(j, options.Items);
         if (ff::avformat_write_header(oc, &options.Items) < 0) {
             FailSetUp(FormatText("Could not write header for output file #%d (incorrect codec parameters ?)", j));
         }

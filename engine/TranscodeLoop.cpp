@@ -288,6 +288,7 @@ void TCustomFFmpeg::FinishTranscode()
             route_input_packet(static_cast<int>(k), nullptr);
         }
     }
+    EndChaptersWithContent();
     for (int j = 0; j < OutputCount; ++j) {
         if (Join && j > 0) {
             break;

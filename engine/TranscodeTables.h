@@ -126,6 +126,8 @@ struct TOutputStream {
     std::int64_t SyncOpts = 0; // next expected output timestamp, encoder time base
     // The output position: the next timestamp after what was written, stream time base.
     std::int64_t CurrentPts = 0;
+    // Where the written content ends (latest presentation end), stream time base; none yet.
+    std::int64_t ContentEnd = AV_NOPTS_VALUE;
     // Video.
     bool VideoResample = false;
     int ResampleWidth = 0;
@@ -167,6 +169,54 @@ struct TOutputStream {
     std::vector<TOutputBitstreamFilter> BitstreamFilters;
 };
 
+// An output's chapters kept out of its header, so that they can end where its content ends;
+// given back to the container when dropped, which then frees them with itself.
+class THeldChapters {
+public:
+    THeldChapters() = default;
+    explicit THeldChapters(AVFormatContext* Owner) : owner_(Owner)
+    {
+        items_ = Owner->chapters;
+        count_ = Owner->nb_chapters;
+        Owner->chapters = nullptr;
+        Owner->nb_chapters = 0;
+    }
+    THeldChapters(THeldChapters&& other) noexcept { *this = std::move(other); }
+    THeldChapters& operator=(THeldChapters&& other) noexcept
+    {
+        if (this != &other) {
+            GiveBack();
+            owner_ = other.owner_;
+            items_ = other.items_;
+            count_ = other.count_;
+            other.owner_ = nullptr;
+            other.items_ = nullptr;
+            other.count_ = 0;
+        }
+        return *this;
+    }
+    THeldChapters(const THeldChapters&) = delete;
+    THeldChapters& operator=(const THeldChapters&) = delete;
+    ~THeldChapters() { GiveBack(); }
+
+    AVFormatContext* Owner() const { return owner_; }
+    void GiveBack()
+    {
+        if (owner_) {
+            owner_->chapters = items_;
+            owner_->nb_chapters = count_;
+        }
+        owner_ = nullptr;
+        items_ = nullptr;
+        count_ = 0;
+    }
+
+private:
+    AVFormatContext* owner_ = nullptr;
+    AVChapter** items_ = nullptr;
+    unsigned count_ = 0;
+};
+
 struct TTranscodeTables {
     std::vector<TInputFile> InputFiles;
     std::vector<TInputStream> InputStreams;
@@ -188,6 +238,7 @@ struct TTranscodeTables {
     std::string ProgressLine; // the report line, reused
     double ReportedTime = 0;  // the output time of the last report, s: reports never go back
     std::string ReadError;    // the first input that failed to read: the run's error at its end
+    std::vector<THeldChapters> HeldChapters; // one per output that writes its chapters last
 };
 
 } // namespace vek

@@ -55,5 +55,18 @@ TEST(CommandHelpTest, TranscodeHelpListsItsOptionsAndTheDvdInput)
     EXPECT_NE(run.Output.find("Unrecognized option '-name'"), std::string::npos);
 }
 
+// One exit status for a run stopped with Ctrl-C, whichever command converts.
+TEST(CommandHelpTest, EveryConvertingCommandStates130ForAStop)
+{
+    for (const char* command : {"transcode", "rip", "convert"}) {
+        const TCliRun run = RunVekrip(std::string(command) + " --help");
+        ASSERT_EQ(run.ExitCode, 0) << command;
+        EXPECT_NE(run.Output.find("130"), std::string::npos) << command << ": " << run.Output;
+        EXPECT_NE(run.Output.find("Ctrl-C"), std::string::npos) << command;
+    }
+    const TCliRun transcode = RunVekrip("transcode --help");
+    EXPECT_EQ(transcode.Output.find("0 finished, or stopped"), std::string::npos) << transcode.Output;
+}
+
 } // namespace
 } // namespace vektest

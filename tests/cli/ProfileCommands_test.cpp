@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/fixtures/MediaFixture.h"
+#include "tests/fixtures/ProgramsStream.h"
 
 namespace {
 
@@ -277,6 +278,34 @@ TEST_F(CliProfileTest, AnyFailedSourceMakesTheExitStatusNonZero)
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
     EXPECT_NE(run.Output.find("failed"), std::string::npos) << run.Output;
     EXPECT_NE(run.Output.find("0 of 1 task finished."), std::string::npos) << run.Output;
+}
+
+// A transport stream of two programs, each with its own pictures and sound (the second on a
+// clock 10 s ahead): the file's task takes the streams of one program, so 10 s of source give
+// 250 pictures in 10 s, not the pictures of one and the sound of the other over 20 s.
+TEST_F(CliProfileTest, TwoProgramStreamConvertsOneProgram)
+{
+    // The first channel has the larger picture, the second the more sound channels.
+    vektest::TMediaFixture media;
+    media.Container = "mpegts";
+    media.Video.Codec = "mpeg2video";
+    media.Audio.Codec = "mp2";
+    media.Audio.Channels = 1;
+    media.Duration = 10.0;
+    vektest::WriteMediaFixture(dir_ / "first.ts", media);
+    media.Video.Width = 96;
+    media.Video.Height = 72;
+    media.Audio.Channels = 2;
+    vektest::WriteMediaFixture(dir_ / "second.ts", media);
+    vektest::WriteProgramsStream({dir_ / "first.ts", dir_ / "second.ts"}, dir_ / "two.ts", 10.0);
+    const std::filesystem::path out = dir_ / "out";
+    const TCliRun run = RunVekrip("convert " + Quoted((dir_ / "two.ts").string()) + " --profile 0 --out " +
+                                  Quoted(out.string()) + SettingsArg());
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out / "two_(new).mp4", true);
+    ASSERT_NE(probe.First("video"), nullptr) << run.Output;
+    EXPECT_EQ(probe.First("video")->PacketCount, 250);
+    EXPECT_NEAR(probe.Duration, 10.0, 0.1);
 }
 
 TEST_F(CliProfileTest, ConvertUsageErrors)

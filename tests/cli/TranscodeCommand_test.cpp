@@ -8,7 +8,9 @@
 #include <iterator>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -155,28 +157,80 @@ TEST_F(TranscodeCommandTest, FailuresExitWithOneAndTheErrorOnStandardError)
     }
 }
 
-// Ctrl-C during the run: the output is closed properly and the summary says "stopped".
-TEST_F(TranscodeCommandTest, InterruptStopsWithTheTrailerWritten)
+// Ctrl-C at a known point of the run, whatever the machine's speed: the input is a named pipe
+// that the test feeds, so the program waits where the test wants it. Before the input has
+// opened (the stop is kept for the run, no output is made) or part-way (what was converted is
+// kept, the output closed properly): "stopped", exit status 130.
+struct TInterruptCase {
+    const char* Name;
+    double FedBefore;            // share of the clip's bytes fed before the signal
+    std::vector<std::string> In; // input options
+};
+
+TEST_F(TranscodeCommandTest, InterruptAtAnyPointStopsWithStatus130)
 {
-    const std::filesystem::path out = dir_ / "cut.mkv";
-    // A minute of pictures scaled up: the run is still going when the first report comes.
-    const pid_t pid =
-        Start({"-i", Clip(60).string(), "-vcodec", "mpeg4", "-s", "640x480", "-acodec", "mp2", out.string()});
-    ASSERT_GT(pid, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ReadFile(dir_ / "stderr").find("frame=") == std::string::npos && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const TInterruptCase cases[] = {
+        {"while the input opens", 0.0, {}},
+        {"part-way", 0.6, {}},
+        {"part-way at the input's own pace", 0.6, {"-re"}},
+    };
+    // Long enough that the part fed first is more than the input's probing reads (5 s).
+    const std::string clip = ReadFile(Clip(12));
+    // The program may close the pipe before it has read all (a stopped run reads no more).
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const TInterruptCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::filesystem::path fifo = dir_ / "feed.mpg";
+        const std::filesystem::path out = dir_ / "cut.mkv";
+        std::filesystem::remove(fifo);
+        std::filesystem::remove(out);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args = c.In;
+        args.insert(args.end(), {"-f", "mpeg", "-i", fifo.string(), "-vcodec", "mpeg4", "-acodec", "mp2", out.string()});
+        const pid_t pid = Start(args);
+        ASSERT_GT(pid, 0);
+        // Returns once the program has opened the pipe: it watches for Ctrl-C by then.
+        const int feed = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(feed, 0);
+        const size_t fed = static_cast<size_t>(static_cast<double>(clip.size()) * c.FedBefore);
+        ASSERT_EQ(write(feed, clip.data(), fed), static_cast<ssize_t>(fed));
+        if (fed > 0) {
+            // The run has begun: the output's header is written.
+            const auto begun = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while ((!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0) &&
+                   std::chrono::steady_clock::now() < begun) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        kill(pid, SIGINT);
+        if (fed > 0) {
+            // The stop is asked for before the input ends: the program says so first.
+            const auto told = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ReadFile(dir_ / "stderr").find("Interrupted") == std::string::npos &&
+                   std::chrono::steady_clock::now() < told) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        } else {
+            // The input opens on what it is given; the rest is refused once the run has stopped.
+            (void)!write(feed, clip.data(), clip.size());
+        }
+        close(feed);
+        const TRun run = Wait(pid);
+        EXPECT_EQ(run.ExitCode, 130) << run.Out << run.Err;
+        EXPECT_EQ(run.Out.rfind("stopped: video ", 0), 0u) << run.Out;
+        EXPECT_NE(run.Err.find("Interrupted: stopping the conversion..."), std::string::npos) << run.Err;
+        if (fed == 0) {
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        // Matroska keeps its duration and cue index in what the trailer writes.
+        const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out, true);
+        ASSERT_NE(probe.First("video"), nullptr);
+        EXPECT_GT(probe.First("video")->PacketCount, 0);
+        EXPECT_LT(probe.First("video")->PacketCount, 300);
+        EXPECT_GT(probe.Duration, 0.0);
+        EXPECT_LT(probe.Duration, 12.0);
     }
-    kill(pid, SIGINT);
-    const TRun run = Wait(pid);
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(run.Out.rfind("stopped: video ", 0), 0u) << run.Out;
-    // Matroska keeps its duration and cue index in what the trailer writes.
-    const vektest::TFixtureProbe probe = vektest::ProbeMediaFixture(out, true);
-    ASSERT_NE(probe.First("video"), nullptr);
-    EXPECT_GT(probe.First("video")->PacketCount, 0);
-    EXPECT_GT(probe.Duration, 0.0);
-    EXPECT_LT(probe.Duration, 50.0);
 }
 
 } // namespace

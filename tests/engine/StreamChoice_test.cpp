@@ -1,11 +1,13 @@
 // Which input streams an output takes without stream maps, and the chapters it takes along.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/engine/DecodedMedia.h"
 #include "tests/engine/EngineRunTest.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/LibAv.h"
@@ -179,10 +181,13 @@ TEST_F(StreamChoiceTest, KeepsTheChaptersOfEveryInput)
             {0, 0.3, "A1"}, {0.3, 0.5, "A2"}, {shift + 0.5, shift + 0.8, "B1"}, {shift + 0.8, shift + 1, "B2"}};
         const std::vector<TChapter> chapters = Chapters(output);
         ASSERT_EQ(chapters.size(), expected.size());
+        // The last chapter ends no later than the pictures the file holds.
+        const double content = DecodeAll(output).Streams.at(AVMEDIA_TYPE_VIDEO).EndTime;
         for (size_t i = 0; i < chapters.size(); ++i) {
             EXPECT_EQ(chapters[i].Title, expected[i].Title);
             EXPECT_NEAR(chapters[i].Start, expected[i].Start, 0.002) << chapters[i].Title;
-            EXPECT_NEAR(chapters[i].End, expected[i].End, 0.002) << chapters[i].Title;
+            const double end = i + 1 == chapters.size() ? std::min(expected[i].End, content) : expected[i].End;
+            EXPECT_NEAR(chapters[i].End, end, 0.002) << chapters[i].Title;
         }
     }
 }
