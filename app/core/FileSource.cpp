@@ -58,7 +58,8 @@ std::string UnreadableFilesText(const std::vector<TProbedFile>& files)
 
 std::vector<std::string> FileRowTexts(const std::string& path, std::int32_t durationSec, const std::string& destFile)
 {
-    const std::string length = TitleDurationText(durationSec);
+    // As the title rows and the trim dialog write theirs.
+    const std::string length = "   " + TitleDurationText(durationSec);
     return {path, length, length, fs::path(destFile).filename().string(), ""};
 }
 

@@ -39,8 +39,8 @@ TEST(TitleRowTexts, DurationsAndColumns)
 TEST(TitleRowTexts, FileRowsShowTheirLengthsInTheSameFormat)
 {
     EXPECT_EQ(vek::FileRowTexts("/v/clip.avi", 3725, "/out/clip_(new).mp4"),
-              (std::vector<std::string>{"/v/clip.avi", "1:02:05", "1:02:05", "clip_(new).mp4", ""}));
-    EXPECT_EQ(vek::FileRowTexts("/v/short.avi", 2, "/out/short_(new).mp4")[1], "0:00:02");
+              (std::vector<std::string>{"/v/clip.avi", "   1:02:05", "   1:02:05", "clip_(new).mp4", ""}));
+    EXPECT_EQ(vek::FileRowTexts("/v/short.avi", 2, "/out/short_(new).mp4")[1], "   0:00:02");
 }
 
 // A new title row asks for no subtitle ("None", the box's last entry) and for the first audio

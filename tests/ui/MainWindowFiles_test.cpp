@@ -137,8 +137,8 @@ TEST_F(MainWindowFilesTest, ThreeFilesOneBrokenTheOtherTwoConvert)
         EXPECT_EQ(list.Row(r)->data(0, vek::TFileRowItem::ShownNameRole).toString(),
                   QString::fromStdString(files[r].filename().string()));
         EXPECT_EQ(list.Row(r)->toolTip(0), QString::fromStdString(files[r].string()));
-        EXPECT_EQ(list.Row(r)->text(1), QStringLiteral("0:00:02"));
-        EXPECT_EQ(list.Row(r)->text(2), QStringLiteral("0:00:02"));
+        EXPECT_EQ(list.Row(r)->text(1), QStringLiteral("   0:00:02"));
+        EXPECT_EQ(list.Row(r)->text(2), QStringLiteral("   0:00:02"));
         EXPECT_EQ(list.Row(r)->text(3), QString::fromStdString(stem + "_(new).mp4"));
         EXPECT_EQ(list.Row(r)->text(4), QString());
         EXPECT_EQ(list.Row(r)->Record.DurationSec, 2);

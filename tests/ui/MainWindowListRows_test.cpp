@@ -22,6 +22,7 @@
 #include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
+#include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "components/ConverterComponent.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/fixtures/DvdFixture.h"
@@ -443,8 +444,9 @@ TEST(MainWindowFileRows, ColumnsShowTheirWholeTexts)
             const QString caption = list.headerItem()->text(c);
             EXPECT_GE(header->sectionSize(c), headerFont.horizontalAdvance(caption)) << caption.toStdString();
             total += header->sectionSize(c);
+            // The leading blanks of the texts are not drawn.
             for (int r = 0; r < list.RowCount() && c > 0; ++r)
-                EXPECT_GT(header->sectionSize(c), rowFont.horizontalAdvance(list.Row(r)->text(c)))
+                EXPECT_GT(header->sectionSize(c), rowFont.horizontalAdvance(list.Row(r)->text(c).trimmed()))
                     << caption.toStdString() << " " << list.Row(r)->text(c).toStdString();
         }
         EXPECT_LE(total, list.viewport()->width());
@@ -470,14 +472,15 @@ TEST(MainWindowFileRows, StartOnAnEmptyListSaysSo)
 {
     TWindowRig rig;
     vek::TMainWindow& w = rig.Show();
-    for (QAbstractButton* start : std::initializer_list<QAbstractButton*>{w.ToolBar().btnDVDStart, w.ToolBar().btnStart}) {
+    for (QAbstractButton* start :
+         std::initializer_list<QAbstractButton*>{w.ToolBar().btnDVDStart, w.OutputArea().btnStartBelow()}) {
         SCOPED_TRACE(start->objectName().toStdString());
         TBoxSeen seen;
         TOnNextModal read([&](QWidget* modal) {
             seen = Read(modal);
             modal->close();
         });
-        start->click();
+        QTest::mouseClick(start, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return read.Seen() > 0; }, 10000));
         EXPECT_EQ(seen.Caption, QStringLiteral("Message"));
         EXPECT_EQ(seen.Icon, QMessageBox::Information);

@@ -18,7 +18,8 @@ namespace vek {
 namespace {
 
 // A file row's Source column shows the file's name (the full path is its caption and its
-// tooltip); a long name loses its middle, so that its extension stays in sight.
+// tooltip); a long name loses its middle, so that its extension stays in sight. The blanks
+// that begin the texts of the other columns are not drawn: the columns have their margins.
 class TShownNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -27,6 +28,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        option->text = option->text.trimmed();
         const QVariant name = index.data(TFileRowItem::ShownNameRole);
         if (name.isValid()) {
             option->text = name.toString();
@@ -53,6 +55,8 @@ TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);
     setItemDelegate(new TShownNameDelegate(this)); // owned by the list
+    // Narrower margins than the theme's headers elsewhere: six columns share the list's width.
+    header()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 3px 2px; }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);

@@ -27,8 +27,8 @@ QVariant TFileRowItem::data(int column, int role) const
         if (!failMessage_.isEmpty()) {
             return failMessage_;
         }
-        if (column == 0 && !IsTitle) {
-            return text(0);
+        if (column == 0) {
+            return text(0); // the whole path, or the caption the column may have shortened
         }
         if (column == columnCount() - 1 && !progressDetail_.isEmpty()) {
             return progressDetail_;

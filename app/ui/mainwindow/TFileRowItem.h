@@ -32,9 +32,9 @@ public:
     void SetFailMessage(const QString& text);
     const QString& FailMessage() const { return failMessage_; }
 
-    // Tooltips: the failure anywhere on the row; otherwise a file's full path on its caption
-    // (which shows only the file name) and the progress detail on the last column. And the
-    // ShownNameRole.
+    // Tooltips: the failure anywhere on the row; otherwise the whole caption on the first
+    // column (a file's full path, where only its name shows) and the progress detail on the
+    // last. And the ShownNameRole.
     QVariant data(int column, int role) const override;
 
     TlvFilesRecord Record;
