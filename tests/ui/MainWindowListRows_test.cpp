@@ -84,6 +84,13 @@ struct TRowState {
     bool operator==(const TRowState&) const = default;
 };
 
+void PrintTo(const TRowState& s, std::ostream* out)
+{
+    *out << s.Caption.toStdString() << (s.Checked ? " checked" : " unchecked") << " trim " << s.TrimStart << "+"
+         << s.TrimLength << " crop " << s.CropTop << " audio " << s.AudioID << " subtitle " << s.SubtitleID
+         << " chapters " << s.FromChapter << "-" << s.ToChapter << " text '" << s.WatermarkText << "'";
+}
+
 std::vector<TRowState> RowStates(const vek::TFileList& list)
 {
     std::vector<TRowState> states;
@@ -145,6 +152,7 @@ TEST_F(MainWindowDiscRowsTest, AFailedDvdOpenKeepsTheList)
         Open(rig, source);
         ASSERT_TRUE(QTest::qWaitFor([&] { return read.Seen() > 0; }, 10000));
         EXPECT_TRUE(seen.Text.startsWith(QStringLiteral("No DVD title(s) found. Maybe not a valid DVD."))) << seen.Text.toStdString();
+        ASSERT_EQ(list.RowCount(), 3);
         EXPECT_EQ(RowStates(list), before);
         EXPECT_EQ(w.DvdRoot, SharedTestDvd().Folder.string());
         for (int r = 0; r < 3; ++r)
