@@ -159,9 +159,12 @@ TEST_F(MainWindowDiscRowsTest, AFailedDvdOpenKeepsTheList)
             EXPECT_TRUE(list.Row(r)->IsTitle);
     }
 
-    // The kept row converts from its own disc: the trimmed second in German.
+    // The kept row converts from its own disc: the trimmed second in German, with no warning
+    // on the way (a title the plug-in no longer knows is "invalid").
+    TMessageBoxes boxes;
     w.btnStartClick();
     ASSERT_TRUE(rig.WaitBatch());
+    EXPECT_TRUE(boxes.Seen.empty()) << boxes.Seen.front().second;
     EXPECT_EQ(list.Row(0)->FailMessage(), QString());
     EXPECT_EQ(list.Row(0)->ProgressText(), QStringLiteral("100%"));
     const TFullDecode decoded = DecodeWholeFile(rig.Out() / "DVD Title 1_(new).mp4");
