@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -121,6 +122,21 @@ std::string StreamEntryText(int streamId, const char* text)
         name += text[i];
     }
     return std::to_string(streamId) + "  " + name;
+}
+
+TlvFilesRecord TitleRowRecord(const TDvdTitle& title)
+{
+    TlvFilesRecord record = TitleRecord(title.Info);
+    record.TitleIndex = title.Index;
+    record.SubtitleID = 0;
+    record.SubtitleIndex = title.Info.SubtitleCount > 0 ? std::min(title.Info.SubtitleCount, DVD_MAX_SUBTITLES) : 0;
+    return record;
+}
+
+bool SelectDvd(const std::string& root)
+{
+    TDvdOpenResult result;
+    return PlugInReady(result) && EnumDVDTitles(root) > 0;
 }
 
 std::string DvdTaskErrorText(const std::string& converterText)

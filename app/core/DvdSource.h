@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/LvFilesRecord.h"
 #include "plugins/dvddec/dvddec.h"
 
 namespace vek {
@@ -54,7 +55,16 @@ std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info
 
 // A stream's entry in the audio and subtitle boxes: the id in decimal, two blanks, the text.
 std::string StreamEntryText(int streamId, const char* text);
-inline constexpr const char* DefaultSubtitleEntry = "Default";
+// The subtitle box's last entry: no subtitle at all.
+inline constexpr const char* NoSubtitleEntry = "None";
+
+// The record of a new title row: the title's information, its first audio stream, all its
+// chapters, and no subtitle (the box's "None") until the user picks one.
+TlvFilesRecord TitleRowRecord(const TDvdTitle& title);
+
+// Makes root the disc whose titles the plug-in answers for again (another disc may have been
+// read since, or failed to read). Loads the plug-in when needed; false when root has no titles.
+bool SelectDvd(const std::string& root);
 
 // What a failed title task says: the plug-in's reason when the disc is encrypted and cannot
 // be decrypted here, else the converter's text.

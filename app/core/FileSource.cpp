@@ -7,6 +7,7 @@
 #include <fstream>
 #include <utility>
 
+#include "app/core/DvdSource.h"
 #include "components/AVProbe.h"
 #include "media/FFmpegLoader.h"
 
@@ -57,8 +58,9 @@ std::string UnreadableFilesText(const std::vector<TProbedFile>& files)
 
 std::vector<std::string> FileRowTexts(const std::string& path, std::int32_t durationSec, const std::string& destFile)
 {
-    const std::string seconds = std::to_string(durationSec);
-    return {path, seconds, seconds, fs::path(destFile).filename().string(), ""};
+    // As the title rows and the trim dialog write theirs.
+    const std::string length = "   " + TitleDurationText(durationSec);
+    return {path, length, length, fs::path(destFile).filename().string(), ""};
 }
 
 bool IsDvdSource(const std::string& path)

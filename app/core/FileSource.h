@@ -23,8 +23,9 @@ TProbedFile ProbeSourceFile(const std::string& path);
 // "The file cannot be read, so it was not added:" with a line per file: "path: why".
 std::string UnreadableFilesText(const std::vector<TProbedFile>& files);
 
-// The texts of a file row: the path, "Length" and "Trimmed Length" (whole seconds), the
-// file-name part of the output, and an empty "Progress".
+// The texts of a file row: the path, "Length" and "Trimmed Length" (three blanks and H:MM:SS,
+// as the title rows and the trim dialog write theirs), the file-name part of the output, and
+// an empty "Progress".
 std::vector<std::string> FileRowTexts(const std::string& path, std::int32_t durationSec, const std::string& destFile);
 
 // A folder holding VIDEO_TS (or VIDEO_TS.IFO), a VIDEO_TS folder, a block device or an ISO

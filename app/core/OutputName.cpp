@@ -38,30 +38,7 @@ std::string BaseName(const std::string& sourceName)
     return name;
 }
 
-std::string FreeNameIn(std::string folder, const std::string& sourceName, const std::string& suffix,
-                       TOutputNameReservations* reservations)
-{
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    const std::string base = folder + BaseName(sourceName);
-
-    auto claim = [&](const std::string& path) {
-        return !Taken(path) && (!reservations || reservations->TryReserve(path));
-    };
-    std::string name = base + "_(new)" + suffix;
-    for (long long n = 1; !claim(name); ++n) {
-        name = base + "_(new_" + std::to_string(n) + ")" + suffix;
-    }
-    return name;
-}
-
 } // namespace
-
-std::string PlannedOutputName(const TAppSettings& settings, const std::string& sourceName, const std::string& suffix)
-{
-    return FreeNameIn(settings.OutPutDir(), sourceName, suffix, nullptr);
-}
 
 std::string OutputFolderWarningText(const std::string& folder)
 {
@@ -98,7 +75,44 @@ std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName
         settings.SetOutPutDir(fallback);
         // The name still goes into the folder as read; the next name uses the fallback.
     }
-    return FreeNameIn(folder, sourceName, suffix, reservations);
+    return OutputNameIn(folder, sourceName, suffix, reservations);
+}
+
+std::string OutputNameIn(const std::string& folderName, const std::string& sourceName, const std::string& suffix,
+    TOutputNameReservations* reservations, bool reserve)
+{
+    std::string folder = folderName;
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    const std::string base = folder + BaseName(sourceName);
+
+    auto claim = [&](const std::string& path) {
+        if (Taken(path)) {
+            return false;
+        }
+        if (!reservations) {
+            return true;
+        }
+        return reserve ? reservations->TryReserve(path) : !reservations->Contains(path);
+    };
+    std::string name = base + "_(new)" + suffix;
+    for (long long n = 1; !claim(name); ++n) {
+        name = base + "_(new_" + std::to_string(n) + ")" + suffix;
+    }
+    return name;
+}
+
+std::vector<std::string> PlanOutputNames(const std::string& folder, const std::string& suffix,
+    const std::vector<TPlannedOutput>& rows)
+{
+    TOutputNameReservations taken;
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const TPlannedOutput& row : rows) {
+        names.push_back(OutputNameIn(folder, row.SourceName, suffix, &taken, row.Checked));
+    }
+    return names;
 }
 
 } // namespace vek

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/core/AppSettings.h"
 
@@ -46,8 +47,22 @@ private:
 std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
     TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr, const std::string& folder = "");
 
-// The name MakeOutputName would give now in "OutPutDir", for showing before anything is
-// written: the folder is neither created nor checked.
-std::string PlannedOutputName(const TAppSettings& settings, const std::string& sourceName, const std::string& suffix);
+// The naming step of MakeOutputName alone, in folder as given: nothing is created and nothing
+// is asked. reserve false only looks: a reserved name is passed over, the chosen one is not
+// reserved.
+std::string OutputNameIn(const std::string& folder, const std::string& sourceName, const std::string& suffix,
+    TOutputNameReservations* reservations = nullptr, bool reserve = true);
+
+// A row as a start would name its output: its source and whether it is checked.
+struct TPlannedOutput {
+    std::string SourceName;
+    bool Checked = true;
+};
+
+// The outputs a start would write for rows, in row order, before it runs: checked rows take
+// their names in turn as the start does; an unchecked row shows the name it would take were
+// it checked, and keeps it from no other row.
+std::vector<std::string> PlanOutputNames(const std::string& folder, const std::string& suffix,
+    const std::vector<TPlannedOutput>& rows);
 
 } // namespace vek

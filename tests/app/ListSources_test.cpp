@@ -2,6 +2,7 @@
 // arrows, the add dialog's filters, what opens as a DVD, and the output folder check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -33,6 +34,40 @@ TEST(TitleRowTexts, DurationsAndColumns)
               (std::vector<std::string>{"DVD Title 3", "   1:02:05", "   1:02:05", "   720 x 480", "   MPEG-2", ""}));
     info.VideoFormat = 99;
     EXPECT_EQ(vek::TitleRowTexts(0, info)[4], "   Unknown");
+}
+
+TEST(TitleRowTexts, FileRowsShowTheirLengthsInTheSameFormat)
+{
+    EXPECT_EQ(vek::FileRowTexts("/v/clip.avi", 3725, "/out/clip_(new).mp4"),
+              (std::vector<std::string>{"/v/clip.avi", "   1:02:05", "   1:02:05", "clip_(new).mp4", ""}));
+    EXPECT_EQ(vek::FileRowTexts("/v/short.avi", 2, "/out/short_(new).mp4")[1], "   0:00:02");
+}
+
+// A new title row asks for no subtitle ("None", the box's last entry) and for the first audio
+// stream and every chapter.
+TEST(TitleRowTexts, NewTitleRowsHaveNoSubtitle)
+{
+    vek::TDvdTitle title;
+    title.Index = 4;
+    title.Info.AudioCount = 2;
+    title.Info.Audio[0].StreamID = 0xC1;
+    title.Info.Audio[1].StreamID = 0xC0;
+    title.Info.ChapterCount = 7;
+    for (int subtitles : {0, 2, 40}) {
+        SCOPED_TRACE(subtitles);
+        title.Info.SubtitleCount = subtitles;
+        for (int s = 0; s < subtitles && s < DVD_MAX_SUBTITLES; ++s)
+            title.Info.Subtitle[s].StreamID = 0x20 + s;
+        const vek::TlvFilesRecord record = vek::TitleRowRecord(title);
+        EXPECT_EQ(record.SubtitleID, 0);
+        EXPECT_EQ(record.SubtitleIndex, std::min(subtitles, DVD_MAX_SUBTITLES));
+        EXPECT_EQ(record.AudioID, 0xC1);
+        EXPECT_EQ(record.AudioIndex, 0);
+        EXPECT_EQ(record.FromChapter, 1);
+        EXPECT_EQ(record.ToChapter, 7);
+        EXPECT_EQ(record.TitleIndex, 4);
+    }
+    EXPECT_STREQ(vek::NoSubtitleEntry, "None");
 }
 
 TEST(TitleRowTexts, StreamEntries)

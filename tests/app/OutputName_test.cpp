@@ -129,6 +129,33 @@ TEST_F(OutputNameTest, OneBatchNeverHandsOutTheSameNameTwice)
     EXPECT_EQ(Name("/a/clip.avi", ".mp4", &batch), out + "/clip_(new_1).mp4");
 }
 
+// What the list shows before a start is what the start names: the same names for the checked
+// rows, in order; an unchecked row shows the name it would take and keeps it from no one.
+// Planning creates nothing.
+TEST_F(OutputNameTest, ThePlanIsWhatTheStartNames)
+{
+    const std::string folder = out + "/not yet";
+    const std::vector<TPlannedOutput> rows = {
+        {"/a/clip.avi", true}, {"/b/clip.mkv", false}, {"/c/clip.mov", true}, {"/d/other.avi", true}};
+    EXPECT_EQ(PlanOutputNames(folder, ".mp4", rows),
+              (std::vector<std::string>{folder + "/clip_(new).mp4", folder + "/clip_(new_1).mp4",
+                                        folder + "/clip_(new_1).mp4", folder + "/other_(new).mp4"}));
+    EXPECT_FALSE(fs::exists(folder));
+
+    fs::create_directories(folder);
+    Touch(fs::path(folder) / "clip_(new).mp4");
+    const std::vector<std::string> plan = PlanOutputNames(folder, ".mp4", rows);
+    TOutputNameReservations batch;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].Checked) {
+            EXPECT_EQ(MakeOutputName(settings, rows[r].SourceName, ".mp4", warnings, &batch, folder), plan[r]) << r;
+        }
+    }
+    EXPECT_EQ(plan[0], folder + "/clip_(new_1).mp4");
+    EXPECT_EQ(plan[1], folder + "/clip_(new_2).mp4");
+    EXPECT_EQ(plan[2], folder + "/clip_(new_2).mp4");
+}
+
 TEST_F(OutputNameTest, ConcurrentNamingGivesDistinctNames)
 {
     TOutputNameReservations batch;

@@ -65,12 +65,9 @@ TEST_P(MainWindowDvdTest, TitlesListedAndTheChosenPartRipped)
     vek::TFileList& list = w.lvFiles();
     ASSERT_EQ(list.RowCount(), 3);
     const QStringList headers = {"Source", "Duration", "Trim Length", "Frame Size", "Video Format", "Progress"};
-    const int widths[] = {120, 70, 70, 70, 100, 55};
     ASSERT_EQ(list.columnCount(), 6);
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < 6; ++c)
         EXPECT_EQ(list.headerItem()->text(c), headers[c]);
-        EXPECT_EQ(list.columnWidth(c), widths[c]) << c;
-    }
     const std::vector<QStringList> rows = {
         {"DVD Title 1", "   0:00:03", "   0:00:03", "   720 x 576", "   MPEG-2", ""},
         {"DVD Title 2", "   0:00:02", "   0:00:02", "   720 x 576", "   MPEG-2", ""},
@@ -94,7 +91,10 @@ TEST_P(MainWindowDvdTest, TitlesListedAndTheChosenPartRipped)
     EXPECT_EQ(audio->itemText(1), QStringLiteral("193  German"));
     ASSERT_EQ(subtitle->count(), 2);
     EXPECT_EQ(subtitle->itemText(0), QStringLiteral("32  French"));
-    EXPECT_EQ(subtitle->itemText(1), QStringLiteral("Default"));
+    EXPECT_EQ(subtitle->itemText(1), QStringLiteral("None"));
+    // No subtitle until the user picks one.
+    EXPECT_EQ(subtitle->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(list.Row(0)->Record.SubtitleID, 0);
     EXPECT_EQ(panel.edtFrom()->text(), QStringLiteral("1"));
     EXPECT_EQ(panel.edtTo()->text(), QStringLiteral("3"));
 
@@ -117,7 +117,7 @@ TEST_P(MainWindowDvdTest, TitlesListedAndTheChosenPartRipped)
     list.SelectRow(2);
     EXPECT_EQ(panel.title(), QStringLiteral("DVD Title 3"));
     EXPECT_EQ(audio->count(), 1);
-    EXPECT_EQ(subtitle->count(), 1); // "Default" only
+    EXPECT_EQ(subtitle->count(), 1); // "None" only
     EXPECT_EQ(panel.edtTo()->text(), QStringLiteral("1"));
     list.SelectRow(0);
     EXPECT_EQ(audio->currentIndex(), 1);

@@ -134,18 +134,19 @@ TEST_F(MainWindowFilesTest, ThreeFilesOneBrokenTheOtherTwoConvert)
     vek::TFileList& list = w.lvFiles();
     ASSERT_EQ(list.RowCount(), 3);
     const QStringList headers = {"Source", "Length", "Trimmed Length", "Destination File", "Progress"};
-    const int widths[] = {140, 65, 90, 120, 60};
-    for (int col = 0; col < 5; ++col) {
+    for (int col = 0; col < 5; ++col)
         EXPECT_EQ(list.headerItem()->text(col), headers[col]);
-        EXPECT_EQ(list.columnWidth(col), widths[col]);
-    }
     const fs::path files[] = {a, b, c};
     for (int r = 0; r < 3; ++r) {
         const std::string stem = files[r].stem().string();
+        // The caption is the path; the Source column shows the file's name, the tooltip the path.
         EXPECT_EQ(list.Row(r)->text(0), QString::fromStdString(files[r].string()));
-        EXPECT_EQ(list.Row(r)->text(1), QStringLiteral("2"));
-        EXPECT_EQ(list.Row(r)->text(2), QStringLiteral("2"));
-        EXPECT_EQ(list.Row(r)->text(3), QString::fromStdString(stem + "_(new)_ipod.mp4"));
+        EXPECT_EQ(list.Row(r)->data(0, vek::TFileRowItem::ShownNameRole).toString(),
+                  QString::fromStdString(files[r].filename().string()));
+        EXPECT_EQ(list.Row(r)->toolTip(0), QString::fromStdString(files[r].string()));
+        EXPECT_EQ(list.Row(r)->text(1), QStringLiteral("   0:00:02"));
+        EXPECT_EQ(list.Row(r)->text(2), QStringLiteral("   0:00:02"));
+        EXPECT_EQ(list.Row(r)->text(3), QString::fromStdString(stem + "_(new).mp4"));
         EXPECT_EQ(list.Row(r)->text(4), QString());
         EXPECT_EQ(list.Row(r)->Record.DurationSec, 2);
     }

@@ -114,11 +114,11 @@ TEST_F(MainWindowStartTest, CreationShowAndCloseRunTheirStepsInOrder)
     EXPECT_TRUE(w.DvdRoot.empty());
     const QStringList columns = {QStringLiteral("Source"), QStringLiteral("Length"), QStringLiteral("Trimmed Length"),
                                  QStringLiteral("Destination File"), QStringLiteral("Progress")};
-    const int widths[] = {140, 65, 90, 120, 60};
     ASSERT_EQ(w.lvFiles().columnCount(), 5);
+    // Each column is wide enough for its whole header (the list sizes them to their texts).
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(w.lvFiles().headerItem()->text(i), columns[i]);
-        EXPECT_EQ(w.lvFiles().columnWidth(i), widths[i]);
+        EXPECT_GE(w.lvFiles().columnWidth(i), w.lvFiles().header()->fontMetrics().horizontalAdvance(columns[i]));
     }
     vek::TPreviewArea& p = w.Preview();
     EXPECT_TRUE(p.imgbtnPlay()->isEnabled());

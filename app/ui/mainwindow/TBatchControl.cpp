@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 #include "app/core/AppSettings.h"
 #include "app/core/BatchFrameHook.h"
@@ -68,7 +69,12 @@ void TBatchControl::WaitForStart()
 void TBatchControl::Start()
 {
     TFileList& list = window_.lvFiles();
-    if (running_ || work_->Busy() || list.RowCount() == 0) {
+    if (running_ || work_->Busy()) {
+        return;
+    }
+    if (list.RowCount() == 0) {
+        OpenMessageBox(&window_, QMessageBox::Information, QString::fromLatin1(NothingToStartCaption),
+                       QString::fromLatin1(EmptyListText));
         return;
     }
     window_.ProfileArea().Panel()->CheckTypedVideoSize();
@@ -103,6 +109,8 @@ void TBatchControl::Start()
         }
     }
     if (!anyChecked) {
+        OpenMessageBox(&window_, QMessageBox::Information, QString::fromLatin1(NothingToStartCaption),
+                       QString::fromLatin1(NoRowCheckedText));
         return;
     }
     const std::string folder = WindowSettings().OutPutDir();
@@ -114,6 +122,8 @@ void TBatchControl::Start()
     for (int r = 0; r < list.RowCount(); ++r) {
         list.Row(r)->SetFailMessage({});
     }
+    stopped_.clear();
+    percent_.clear();
     running_ = true;
     paused_ = false;
     stopRequested_ = false;
@@ -136,6 +146,8 @@ void TBatchControl::Start()
             try {
                 TStartContext context{converter, *global, *question, *warning, reservations};
                 if (titles) {
+                    // The plug-in answers for the disc it read last, which need not be this one.
+                    SelectDvd(dvdRoot);
                     prepared.Result = StartTitles(context, dvdRoot, prepared.Rows);
                 } else if (!converter.AVLibLoaded() && !converter.LoadAVLib()) {
                     prepared.Result.Complete = false;
@@ -211,6 +223,12 @@ void TBatchControl::Prepared(TPrepared& prepared)
     for (int t = 0; t < static_cast<int>(taskMap_.size()); ++t) {
         if (TFileRowItem* row = list.Row(ListRowOfTask(t))) {
             row->SetProgressText({});
+            // The name the start chose, the file being written.
+            if (!row->IsTitle && static_cast<size_t>(t) < outputs_.size()) {
+                row->Record.DestFile = outputs_[static_cast<size_t>(t)];
+                row->setText(TFileRowItem::DestinationColumn,
+                             QString::fromStdString(std::filesystem::path(outputs_[static_cast<size_t>(t)]).filename().string()));
+            }
         }
     }
     emit batchStarted(static_cast<int>(taskMap_.size()));
@@ -236,6 +254,7 @@ void TBatchControl::OnProgress(const TProgressInfo& info)
         return;
     }
     const std::int64_t percent = info.CurrentDuration * 100 / info.TotalDuration;
+    percent_[info.TaskIndex] = percent;
     window_.lvFiles().Row(r)->SetProgressText(QString::number(percent) + QLatin1Char('%'));
 }
 
@@ -245,7 +264,8 @@ void TBatchControl::OnTerminate(const TTerminateInfo& info)
         return;
     }
     if (info.TaskIndex < 0) {
-        window_.CCAVC().ClearTasks();
+        window_.CCAVC().ClearTasks(); // the engines close their outputs (and remove empty ones)
+        ShowStoppedRows();
         Finish();
         window_.CloseProgressDialog();
         return;
@@ -259,6 +279,12 @@ void TBatchControl::OnTerminate(const TTerminateInfo& info)
         if (info.TaskIndex + 1 == static_cast<int>(taskMap_.size())) {
             window_.EndOfBatchActions();
         }
+    } else if (!info.ErrorOccurred) {
+        // Stopped (from this window or the progress window) before its end.
+        stopped_.push_back(info.TaskIndex);
+        if (row) {
+            row->SetProgressText(QString::fromLatin1(StoppedText));
+        }
     } else if (info.ErrorOccurred) {
         // The engine itself removes an output cut off before its trailer (a full disk).
         if (row) {
@@ -266,6 +292,28 @@ void TBatchControl::OnTerminate(const TTerminateInfo& info)
             row->SetFailMessage(QString::fromStdString(why.empty() ? std::string("The conversion failed.") : why));
         }
     }
+}
+
+void TBatchControl::ShowStoppedRows()
+{
+    TFileList& list = window_.lvFiles();
+    for (int task : stopped_) {
+        const int r = ListRowOfTask(task);
+        if (r < 0 || r >= list.RowCount()) {
+            continue;
+        }
+        const std::string output = static_cast<size_t>(task) < outputs_.size() ? outputs_[static_cast<size_t>(task)] : "";
+        std::error_code ec;
+        const bool kept = !output.empty() && std::filesystem::is_regular_file(output, ec);
+        const auto percent = percent_.find(task);
+        QString detail = percent != percent_.end()
+                             ? QStringLiteral("The conversion was stopped at %1%").arg(percent->second)
+                             : QStringLiteral("The conversion was stopped");
+        detail += kept ? QStringLiteral("; the part converted until then was kept in\n") + QString::fromStdString(output)
+                       : QStringLiteral(" before anything was written.");
+        list.Row(r)->SetProgressText(QString::fromLatin1(StoppedText), detail);
+    }
+    stopped_.clear();
 }
 
 void TBatchControl::Finish()

@@ -5,6 +5,8 @@
 // failed rows' messages, the end-of-batch actions and the watermark frame hook live here.
 #include <QObject>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,13 @@ class TBatchFrameHook;
 class TDispatchedFrameSizeQuestion;
 class TDispatchedWarning;
 class TMainWindow;
+
+inline constexpr const char* NothingToStartCaption = "Message";
+inline constexpr const char* EmptyListText =
+    "The list is empty: add files (File > Add) or open a DVD (Add DVD), then press Start.";
+inline constexpr const char* NoRowCheckedText = "No row is checked: check the rows to convert, then press Start.";
+// The Progress column of a row whose conversion was stopped before its end.
+inline constexpr const char* StoppedText = "Stopped";
 
 class TBatchControl : public QObject {
     Q_OBJECT
@@ -58,6 +67,8 @@ private:
     void OnTerminate(const TTerminateInfo& info);
     void ShowPaused(bool paused);
     void ShowCommandsRunning(bool running);
+    // The rows whose tasks were stopped say so, and what was kept of them.
+    void ShowStoppedRows();
     void Finish();
 
     TMainWindow& window_;
@@ -70,6 +81,8 @@ private:
     std::vector<int> taskMap_;  // task -> index in rows_
     std::vector<int> listRows_; // index in rows_ -> list row
     std::vector<std::string> outputs_;
+    std::vector<int> stopped_;                // tasks stopped before their end
+    std::map<int, std::int64_t> percent_;     // task -> the last percentage shown
     std::unique_ptr<TBatchFrameHook> hook_;
     bool running_ = false;
     bool paused_ = false;

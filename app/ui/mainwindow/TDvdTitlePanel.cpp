@@ -149,9 +149,12 @@ void TDvdTitlePanel::Bind(TlvFilesRecord* record, const QString& caption)
     for (int s = 0; s < info.SubtitleCount && s < DVD_MAX_SUBTITLES; ++s) {
         cmbSubtitle_->addItem(QString::fromStdString(StreamEntryText(info.Subtitle[s].StreamID, info.Subtitle[s].Name)));
     }
-    cmbSubtitle_->addItem(QString::fromLatin1(DefaultSubtitleEntry));
+    cmbSubtitle_->addItem(QString::fromLatin1(NoSubtitleEntry));
     cmbSubtitle_->setEnabled(true);
-    cmbSubtitle_->setCurrentIndex(record->SubtitleIndex < 0 ? 0 : std::min(record->SubtitleIndex, cmbSubtitle_->count() - 1));
+    // No subtitle chosen (or an index out of range) shows "None", as the conversion takes it.
+    const int none = cmbSubtitle_->count() - 1;
+    cmbSubtitle_->setCurrentIndex(record->SubtitleIndex < 0 || record->SubtitleID == 0 ? none
+                                                                                       : std::min(record->SubtitleIndex, none));
     ShowChapters();
 }
 
@@ -171,7 +174,7 @@ void TDvdTitlePanel::cmbSubtitleChange(int index)
         return;
     }
     record_->SubtitleIndex = index;
-    // The last entry, "Default", asks for no subtitle stream.
+    // The last entry, "None", asks for no subtitle stream.
     record_->SubtitleID = index < record_->TitleInfo.SubtitleCount && index < DVD_MAX_SUBTITLES
                               ? record_->TitleInfo.Subtitle[index].StreamID
                               : 0;

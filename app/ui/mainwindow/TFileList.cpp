@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <algorithm>
@@ -13,6 +14,30 @@
 #include "app/ui/mainwindow/TFileRowItem.h"
 
 namespace vek {
+
+namespace {
+
+// A file row's Source column shows the file's name (the full path is its caption and its
+// tooltip); a long name loses its middle, so that its extension stays in sight. The blanks
+// that begin the texts of the other columns are not drawn: the columns have their margins.
+class TShownNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = option->text.trimmed();
+        const QVariant name = index.data(TFileRowItem::ShownNameRole);
+        if (name.isValid()) {
+            option->text = name.toString();
+            option->textElideMode = Qt::ElideMiddle;
+        }
+    }
+};
+
+} // namespace
 
 TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
 {
@@ -29,6 +54,9 @@ TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
     setTextElideMode(Qt::ElideRight);
     header()->setSectionsClickable(false);
     header()->setStretchLastSection(false);
+    setItemDelegate(new TShownNameDelegate(this)); // owned by the list
+    // Narrower margins than the theme's headers elsewhere: six columns share the list's width.
+    header()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 3px 2px; }"));
     setContextMenuPolicy(Qt::CustomContextMenu);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -37,27 +65,29 @@ TFileList::TFileList(QWidget* parent) : QTreeWidget(parent)
             [this](const QPoint& pos) { emit popupRequested(viewport()->mapToGlobal(pos)); });
 }
 
-void TFileList::SetColumns(const QStringList& captions, const std::vector<int>& widths)
+void TFileList::SetColumns(const QStringList& captions)
 {
     setColumnCount(static_cast<int>(captions.size()));
     setHeaderLabels(captions);
-    for (int i = 0; i < captions.size(); ++i) {
-        setColumnWidth(i, widths[static_cast<size_t>(i)]);
+    // Every column as wide as its header and its texts; Source takes what the list has left
+    // (its names are shortened in the middle when that is too little, the tooltip has them).
+    QHeaderView* h = header();
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int i = 1; i < captions.size(); ++i) {
+        h->setSectionResizeMode(i, QHeaderView::ResizeToContents);
     }
 }
 
 void TFileList::SetUpFileColumns()
 {
     SetColumns({QStringLiteral("Source"), QStringLiteral("Length"), QStringLiteral("Trimmed Length"),
-                QStringLiteral("Destination File"), QStringLiteral("Progress")},
-               {140, 65, 90, 120, 60});
+                QStringLiteral("Destination File"), QStringLiteral("Progress")});
 }
 
 void TFileList::SetUpTitleColumns()
 {
     SetColumns({QStringLiteral("Source"), QStringLiteral("Duration"), QStringLiteral("Trim Length"),
-                QStringLiteral("Frame Size"), QStringLiteral("Video Format"), QStringLiteral("Progress")},
-               {120, 70, 70, 70, 100, 55});
+                QStringLiteral("Frame Size"), QStringLiteral("Video Format"), QStringLiteral("Progress")});
 }
 
 namespace {

@@ -14,11 +14,11 @@ class TFileList : public QTreeWidget {
 public:
     explicit TFileList(QWidget* parent);
 
-    // The file columns with their widths: "Source" 140, "Length" 65, "Trimmed Length" 90,
-    // "Destination File" 120, "Progress" 60.
+    // The file columns: "Source", "Length", "Trimmed Length", "Destination File", "Progress".
+    // Each is as wide as its header and texts; Source takes the rest of the list's width.
     void SetUpFileColumns();
-    // The title columns: "Source" 120, "Duration" 70, "Trim Length" 70, "Frame Size" 70,
-    // "Video Format" 100, "Progress" 55.
+    // The title columns: "Source", "Duration", "Trim Length", "Frame Size", "Video Format",
+    // "Progress", sized the same way.
     void SetUpTitleColumns();
 
     int RowCount() const { return topLevelItemCount(); }
@@ -53,7 +53,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void SetColumns(const QStringList& captions, const std::vector<int>& widths);
+    void SetColumns(const QStringList& captions);
     void SetAllChecked(bool checked);
 };
 

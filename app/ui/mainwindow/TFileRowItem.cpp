@@ -1,9 +1,5 @@
 #include "app/ui/mainwindow/TFileRowItem.h"
 
-#include <algorithm>
-
-#include <QTreeWidget>
-
 namespace vek {
 
 TFileRowItem::TFileRowItem(const QStringList& texts) : QTreeWidgetItem(texts)
@@ -12,14 +8,41 @@ TFileRowItem::TFileRowItem(const QStringList& texts) : QTreeWidgetItem(texts)
     SetChecked(true);
 }
 
+void TFileRowItem::SetProgressText(const QString& text, const QString& detail)
+{
+    progressDetail_ = detail;
+    setText(columnCount() - 1, text);
+}
+
 void TFileRowItem::SetFailMessage(const QString& text)
 {
     failMessage_ = text;
-    // Every column of the list, not only those the row has texts in: the hover shows it anywhere.
-    const int columns = treeWidget() ? std::max(treeWidget()->columnCount(), columnCount()) : columnCount();
-    for (int c = 0; c < columns; ++c) {
-        setToolTip(c, text);
+    emitDataChanged();
+}
+
+QVariant TFileRowItem::data(int column, int role) const
+{
+    if (role == Qt::ToolTipRole) {
+        // Every column of the list, not only those the row has texts in: the hover shows it anywhere.
+        if (!failMessage_.isEmpty()) {
+            return failMessage_;
+        }
+        if (column == 0) {
+            return text(0); // the whole path, or the caption the column may have shortened
+        }
+        if (column == columnCount() - 1 && !progressDetail_.isEmpty()) {
+            return progressDetail_;
+        }
+        return {};
     }
+    if (role == ShownNameRole) {
+        if (column != 0 || IsTitle) {
+            return {};
+        }
+        const QString path = text(0);
+        return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    return QTreeWidgetItem::data(column, role);
 }
 
 } // namespace vek

@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <set>
 
 #include "app/core/AppSettings.h"
@@ -17,12 +20,16 @@
 #include "app/core/OutputName.h"
 #include "app/core/TitleStart.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
+#include "app/ui/bridge/AskQuestion.h"
 #include "app/ui/bridge/OpenMessageBox.h"
 #include "app/ui/bridge/TBackgroundWork.h"
+#include "app/ui/mainwindow/TBatchControl.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainWindow.h"
+#include "app/ui/mainwindow/TOutputDirectoryArea.h"
+#include "app/ui/mainwindow/TProfileArea.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "platform/IniFile.h"
 
@@ -64,11 +71,23 @@ TListSources::TListSources(TMainWindow& window, TDriveListing& drives)
     });
     // A disc put in since the window showed is offered too.
     connect(menu, &QMenu::aboutToShow, this, &TListSources::ListDrives);
+
+    // The Destination column names what a start would write: it follows the profile, the
+    // output folder, the rows and their check marks.
+    connect(&window_.ProfileArea(), &TProfileArea::profileShown, this, [this](int code) { ShowDestinations(code); });
+    connect(window_.OutputArea().edDirectory(), &QLineEdit::textChanged, this, [this] { ShowDestinations(); });
+    TFileList& list = window_.lvFiles();
+    connect(&list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+        if (column == 0) {
+            ShowDestinations();
+        }
+    });
+    connect(list.model(), &QAbstractItemModel::rowsRemoved, this, [this] { ShowDestinations(); });
 }
 
 TListSources::~TListSources() { work_->Wait(); }
 
-bool TListSources::Busy() const { return work_->Busy() || !pendingFiles_.isEmpty(); }
+bool TListSources::Busy() const { return work_->Busy() || asking_ || !pendingFiles_.isEmpty(); }
 
 void TListSources::Wait()
 {
@@ -96,10 +115,10 @@ void TListSources::ListDrives()
 
 void TListSources::OpenDrive(const QString& device)
 {
-    if (work_->Busy()) {
+    if (Busy()) {
         return;
     }
-    window_.btnClearClick();
+    // The list stays as it is until the disc is read and the user agreed to replace it.
     TDriveListing* drives = &drives_;
     work_->Run<TDvdOpenResult>([drives, device = device.toStdString()] { return OpenDvdDrive(device, *drives); },
                                [this](TDvdOpenResult& result) { DvdRead(result); });
@@ -107,15 +126,20 @@ void TListSources::OpenDrive(const QString& device)
 
 void TListSources::OpenDvdPath(const QString& path)
 {
-    if (work_->Busy()) {
+    if (Busy()) {
         return;
     }
-    window_.btnClearClick();
     work_->Run<TDvdOpenResult>([path = path.toStdString()] { return vek::OpenDvdPath(path); },
                                [this](TDvdOpenResult& result) { DvdRead(result); });
 }
 
 void TListSources::DvdRead(TDvdOpenResult& result)
+{
+    DvdReadInto(result);
+    AddPendingFiles();
+}
+
+void TListSources::DvdReadInto(TDvdOpenResult& result)
 {
     const QString message = QString::fromStdString(DvdOpenMessage(result));
     switch (result.Outcome) {
@@ -134,29 +158,52 @@ void TListSources::DvdRead(TDvdOpenResult& result)
     case doOpened:
         break;
     }
-    window_.btnClearClick(); // rows added while the disc was read
-    window_.DvdRoot = result.DvdRoot;
+    for (int number : result.InvalidTitles) {
+        OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(InvalidTitleCaption),
+                       QString::fromStdString(InvalidTitleText(number)));
+    }
+    if (result.Titles.empty()) {
+        OpenMessageBox(&window_, QMessageBox::Information, QString::fromLatin1(NoTitlesCaption),
+                       QString::fromLatin1(NoTitlesText));
+        emit dvdOpened(false);
+        return;
+    }
     TFileList& list = window_.lvFiles();
+    const QString replace = QStringLiteral("Replace them with the %1 title(s) of this DVD?").arg(result.Titles.size());
+    if (!MayReplaceRows(replace)) {
+        // The user's rows stay, and the titles they stand for: the plug-in answers for their
+        // disc again when they are started.
+        emit dvdOpened(false);
+        return;
+    }
+    window_.btnClearClick();
+    window_.DvdRoot = result.DvdRoot;
     for (const TDvdTitle& title : result.Titles) {
         if (list.RowCount() == 0) {
             list.SetUpTitleColumns();
         }
         TFileRowItem* row = list.AddRow(ToQt(TitleRowTexts(title.Index, title.Info)));
-        row->Record = TitleRecord(title.Info);
-        row->Record.TitleIndex = title.Index;
         row->IsTitle = true;
+        row->Record = TitleRowRecord(title);
     }
-    if (list.RowCount() > 0) {
-        list.SelectRow(0);
+    list.SelectRow(0);
+    emit dvdOpened(true);
+}
+
+bool TListSources::MayReplaceRows(const QString& question)
+{
+    const TFileList& list = window_.lvFiles();
+    if (list.RowCount() == 0) {
+        return true;
     }
-    for (int number : result.InvalidTitles) {
-        OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(InvalidTitleCaption),
-                             QString::fromStdString(InvalidTitleText(number)));
-    }
-    if (result.Titles.empty()) {
-        OpenMessageBox(&window_, QMessageBox::Information, QString::fromLatin1(NoTitlesCaption), QString::fromLatin1(NoTitlesText));
-    }
-    emit dvdOpened(!result.Titles.empty());
+    const bool titles = list.Row(0)->IsTitle;
+    const QString held = titles ? QStringLiteral("The list holds %1 DVD title(s)").arg(list.RowCount())
+                                : QStringLiteral("The list holds %1 file(s)").arg(list.RowCount());
+    asking_ = true;
+    const bool yes = AskQuestion(&window_, QString::fromLatin1(ReplaceListCaption),
+                                 held + QStringLiteral(", with their choices, trims, crops and watermarks.\n") + question);
+    asking_ = false;
+    return yes;
 }
 
 void TListSources::btnAddClick()
@@ -177,7 +224,7 @@ void TListSources::AddFiles(const QStringList& paths)
     if (paths.isEmpty()) {
         return;
     }
-    if (work_->Busy()) {
+    if (Busy()) {
         pendingFiles_ += paths;
         return;
     }
@@ -235,23 +282,32 @@ void TListSources::AddFiles(const QStringList& paths)
 
 void TListSources::FilesProbed(std::vector<TProbedFile>& files)
 {
+    AddProbedFiles(files);
+    AddPendingFiles();
+}
+
+void TListSources::AddProbedFiles(std::vector<TProbedFile>& files)
+{
     TFileList& list = window_.lvFiles();
     std::vector<TProbedFile> unreadable;
-    int added = 0;
-    const bool anyReadable = std::any_of(files.begin(), files.end(), [](const TProbedFile& f) { return f.Readable; });
-    if (anyReadable && list.RowCount() > 0 && list.Row(0)->IsTitle) {
-        window_.btnClearClick(); // a list holds one kind of source
-        window_.DvdRoot.clear();
+    std::copy_if(files.begin(), files.end(), std::back_inserter(unreadable),
+                 [](const TProbedFile& f) { return !f.Readable; });
+    const size_t readable = files.size() - unreadable.size();
+    bool keep = true;
+    if (readable > 0 && list.RowCount() > 0 && list.Row(0)->IsTitle) {
+        // A list holds one kind of source.
+        keep = MayReplaceRows(QStringLiteral("Replace them with the %1 file(s)?").arg(readable));
+        if (keep) {
+            window_.btnClearClick();
+            window_.DvdRoot.clear();
+        }
     }
     TAppSettings settings = WindowSettings();
-    const int code = settings.FormatCode();
-    const std::string section = ProfileSection(code);
-    const std::string ext = TIniFile(GlobalObject()->FormatIniPath()).ReadString(section, "FileExt", "mp4");
-    const std::string zoom = settings.Ini().ReadString(section, "parazoom", "lbox");
-    int position = 0;
-    for (const TProbedFile& file : files) {
+    const std::string zoom = settings.Ini().ReadString(ProfileSection(settings.FormatCode()), "parazoom", "lbox");
+    int added = 0;
+    for (size_t f = 0; f < files.size() && keep; ++f) {
+        const TProbedFile& file = files[f];
         if (!file.Readable) {
-            unreadable.push_back(file);
             continue;
         }
         bool listed = false;
@@ -261,33 +317,64 @@ void TListSources::FilesProbed(std::vector<TProbedFile>& files)
         if (listed) {
             continue;
         }
-        // Only named here: the folder is made when a conversion writes into it.
-        const std::string dest = PlannedOutputName(settings, file.Path, "_ipod." + ext);
         if (list.RowCount() == 0) {
             list.SetUpFileColumns();
         }
-        TFileRowItem* row = list.AddRow(ToQt(FileRowTexts(file.Path, file.DurationSec, dest)));
-        row->Record.TitleIndex = position++;
+        // The destination is filled in below, with the other rows' in view.
+        TFileRowItem* row = list.AddRow(ToQt(FileRowTexts(file.Path, file.DurationSec, "")));
+        row->Record.TitleIndex = static_cast<std::int32_t>(f);
         row->Record.SourceFile = file.Path;
-        row->Record.DestFile = dest;
         row->Record.DurationSec = file.DurationSec;
         row->Record.ZoomMode = zoom;
         ++added;
     }
     if (added > 0) {
+        ShowDestinations();
         list.SelectRow(0);
         list.viewport()->update();
     }
     if (!unreadable.empty()) {
         OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(UnreadableFileCaption),
-                             QString::fromStdString(UnreadableFilesText(unreadable)));
+                       QString::fromStdString(UnreadableFilesText(unreadable)));
     }
     emit filesAdded(added);
+}
+
+void TListSources::AddPendingFiles()
+{
     if (!pendingFiles_.isEmpty()) {
         const QStringList next = pendingFiles_;
         pendingFiles_.clear();
         AddFiles(next);
     }
+}
+
+void TListSources::ShowDestinations(int formatCode)
+{
+    TFileList& list = window_.lvFiles();
+    if (showingDestinations_ || list.RowCount() == 0 || list.Row(0)->IsTitle || window_.Batch().Running()) {
+        return;
+    }
+    showingDestinations_ = true;
+    TAppSettings settings = WindowSettings();
+    const int code = formatCode >= 0 ? formatCode : settings.FormatCode();
+    const std::string suffix =
+        "." + TIniFile(GlobalObject()->FormatIniPath()).ReadString(ProfileSection(code), "FileExt", "mp4");
+    std::vector<TPlannedOutput> rows;
+    for (int r = 0; r < list.RowCount(); ++r) {
+        rows.push_back({list.Row(r)->text(0).toStdString(), list.Row(r)->Checked()});
+    }
+    const std::vector<std::string> names = PlanOutputNames(settings.OutPutDir(), suffix, rows);
+    for (int r = 0; r < list.RowCount(); ++r) {
+        TFileRowItem* row = list.Row(r);
+        const std::string& name = names[static_cast<size_t>(r)];
+        row->Record.DestFile = name;
+        const QString shown = QString::fromStdString(std::filesystem::path(name).filename().string());
+        if (row->text(TFileRowItem::DestinationColumn) != shown) {
+            row->setText(TFileRowItem::DestinationColumn, shown);
+        }
+    }
+    showingDestinations_ = false;
 }
 
 } // namespace vek

@@ -21,6 +21,8 @@ class TBackgroundWork;
 class TDriveListing;
 class TMainWindow;
 
+inline constexpr const char* ReplaceListCaption = "Replace the list?";
+
 class TListSources : public QObject {
     Q_OBJECT
 public:
@@ -43,10 +45,14 @@ public:
     // them opens as a DVD instead.
     void AddFiles(const QStringList& paths);
 
-    // A disc is being read or files probed.
+    // A disc is being read or files probed (or the user asked whether they replace the list).
     bool Busy() const;
     // Main thread: waits until the reading or probing is done and its rows are added.
     void Wait();
+
+    // The Destination column of the file rows: the output each would be written to by a start
+    // now (with profile formatCode; -1: the stored one). Titles have no such column.
+    void ShowDestinations(int formatCode = -1);
 
     QAction* OpenDvdFolder1 = nullptr; // "Open DVD folder..."
     QAction* OpenIsoImage1 = nullptr;  // "Open ISO image..."
@@ -59,12 +65,20 @@ signals:
 
 private:
     void DvdRead(TDvdOpenResult& result);
+    void DvdReadInto(TDvdOpenResult& result);
     void FilesProbed(std::vector<TProbedFile>& files);
+    void AddProbedFiles(std::vector<TProbedFile>& files);
+    void AddPendingFiles();
+    // True when the list is empty or the user agrees to replace its rows; question follows
+    // what the list holds.
+    bool MayReplaceRows(const QString& question);
 
     TMainWindow& window_;
     TDriveListing& drives_;
     TBackgroundWork* work_ = nullptr;
     QStringList pendingFiles_; // files asked for while a job ran
+    bool asking_ = false;
+    bool showingDestinations_ = false;
 };
 
 } // namespace vek
