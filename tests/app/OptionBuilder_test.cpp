@@ -807,14 +807,27 @@ struct TShapeCase {
     const char* Filters;
     int CropSides = 0;   // left and right (pan)
     const char* Format = "mp4";
+    int CropBottom = 0;  // the row's other margins
+    int CropLeftRight = 0;
 };
 
 std::vector<TShapeCase> ShapeCases()
 {
     return {
-        // Full: the frame is filled; a given size is shown at its own shape, "as source" keeps
-        // the source's.
-        {"FullWideTitleIntoDeviceFrame", Title, 720, 576, 3, "320x240", "full", 0, "320x240", "320:240", ""},
+        // Full: the frame is filled and shown at the source's shape, its pixels made as wide as
+        // that needs (anamorphic); "as source" keeps the source's pixels.
+        {"FullWideTitleIntoDeviceFrame", Title, 720, 576, 3, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullWideTitleIntoLargeFrame", Title, 720, 576, 3, "640x480", "full", 0, "640x480", "16:9", ""},
+        {"FullNarrowTitleIntoDeviceFrame", Title, 720, 576, 0, "320x240", "full", 0, "320x240", "320:240", ""},
+        {"FullNarrowTitleIntoWideFrame", Title, 720, 576, 0, "1280x720", "full", 0, "1280x720", "4:3", ""},
+        {"FullWideFileIntoDeviceFrame", File, 720, 576, 16.0 / 9.0, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullSquareWideFileIntoDeviceFrame", File, 1280, 720, 0, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullSquareFileIntoItsShape", File, 1280, 720, 0, "640x360", "full", 0, "640x360", "640:360", ""},
+        // The crop's part of the picture is what is shown: its shape, as shown in the source.
+        {"FullWideTitleCropped", Title, 720, 576, 3, "320x240", "full", 72, "320x240", "64:27", "", 0, "mp4", 72},
+        // The 4:3 middle of a 16:9 picture fills a 4:3 frame with square pixels.
+        {"FullWideFileCroppedSides", File, 720, 576, 16.0 / 9.0, "640x480", "full", 0, "640x480", "640:480", "", 90,
+         "mp4", 0, 90},
         {"FullWideTitleAsSource", Title, 720, 576, 3, "as source", "full", 0, "720x576", "16:9", ""},
         {"FullNarrowTitleAsSource", Title, 720, 576, 0, "as source", "full", 0, "720x576", "4:3", ""},
         {"FullWideFileAsSource", File, 720, 576, 16.0 / 9.0, "as source", "full", 0, "720x576", "16:9", ""},
@@ -828,6 +841,15 @@ std::vector<TShapeCase> ShapeCases()
         // With crop the engine's frame before the filters is the title's own: square pixels.
         {"LboxWideTitleWithCrop", Title, 720, 576, 3, "320x240", "lbox", 8, "", "720:576",
          "crop=0:8:720:568,scale=320:180,pad=320:240:0:30"},
+        // A crop keeps its shape inside the bars: 504x256 of a 16:9 title shows 716.8 wide, 2.8:1,
+        // so a 640x360 frame holds it 640x228 with 66 rows above and below.
+        {"LboxWideTitleCropped504x256", Title, 720, 576, 3, "640x360", "lbox", 160, "", "720:576",
+         "crop=108:160:504:256,scale=640:228,pad=640:360:0:66", 0, "mp4", 160, 108},
+        {"LboxWideFileCropped504x256", File, 720, 576, 16.0 / 9.0, "640x360", "lbox", 160, "", "720:576",
+         "crop=108:160:504:256,scale=640:228,pad=640:360:0:66", 0, "mp4", 160, 108},
+        // A tall crop of a square file gets bars at the sides: 200x300 in 320x240 is 160x240.
+        {"LboxSquareFileCroppedTall", File, 640, 480, 0, "320x240", "lbox", 90, "", "",
+         "crop=220:90:200:300,scale=160:240,pad=320:240:80:0", 0, "mp4", 90, 220},
         {"LboxWideTitleAsSource", Title, 720, 576, 3, "as source", "lbox", 0, "720x576", "16:9", "pad=720:576:0:0"},
         {"LboxWideFile", File, 720, 576, 16.0 / 9.0, "320x240", "lbox", 0, "", "720:576",
          "crop=0:0:720:576,scale=320:180,pad=320:240:0:30"},
@@ -919,6 +941,8 @@ TEST_P(BuildOptionsShape, FollowsThePictureAsShown)
     TlvFilesRecord row;
     row.ZoomMode = c.Zoom;
     row.CropTop = c.CropTop;
+    row.CropBottom = c.CropBottom;
+    row.CropLeft = row.CropRight = c.CropLeftRight;
     TOutputOptions out;
     TInputOptions in;
     TFixedFrameSizeAnswer question(false);

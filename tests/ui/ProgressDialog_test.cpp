@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,11 +19,14 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +168,12 @@ protected:
         return clicked && dialog_->isVisible();
     }
 
+    // Runs the event loop until done() holds (or a minute, the safety net only).
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor(done, 60000);
+    }
+
     static void Spin(int ms)
     {
         QEventLoop loop;
@@ -191,7 +201,8 @@ TEST_F(ProgressDialogTest, ShowsTheStatedControlsAndStartsCleared)
     EXPECT_EQ(dialog_->imgbtnSnap()->toolTip(), QStringLiteral("Save snapshot picture"));
     EXPECT_EQ(dialog_->Timer1()->interval(), 100);
     const char* captions[][2] = {{"lbl1", "Current Time:"}, {"lbl2", "Length:"}, {"lbl3", "File Size:"},
-                                 {"lbl4", "Progress:"},     {"lbl5", "File:"}};
+                                 {"lbl4", "Progress:"},     {"lbl5", "File:"},   {"lbl6", "Speed:"},
+                                 {"lbl7", "Time Left:"}};
     for (const auto& [name, text] : captions) {
         auto* label = dialog_->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(label, nullptr) << name;
@@ -204,7 +215,13 @@ TEST_F(ProgressDialogTest, ShowsTheStatedControlsAndStartsCleared)
     dialog_->ckShutDown()->setChecked(true);
     dialog_->ckOpen()->setChecked(false);
     dialog_->open();
-    EXPECT_EQ(dialog_->size(), QSize(420, 460));
+    EXPECT_EQ(dialog_->size(), vek::TProgressDialog::DialogSize());
+    // Everything fits the fixed size.
+    EXPECT_LE(dialog_->layout()->minimumSize().height(), dialog_->height());
+    EXPECT_LE(dialog_->layout()->minimumSize().width(), dialog_->width());
+    EXPECT_EQ(dialog_->progbarBatch()->value(), 0);
+    EXPECT_EQ(dialog_->lblSpeed()->text(), QString());
+    EXPECT_EQ(dialog_->lblTimeLeft()->text(), QString());
     EXPECT_TRUE(dialog_->ckOpen()->isChecked());
     EXPECT_TRUE(dialog_->btnPause()->isEnabled());
     EXPECT_FALSE(dialog_->btnResume()->isEnabled());
@@ -580,17 +597,17 @@ TEST_F(ProgressDialogTest, WithoutAPowerOffTheShutDownBoxIsDisabled)
     EXPECT_TRUE(dialog_->ckShutDown()->isEnabled());
 }
 
-TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskFor)
+TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskForNumberedAndSaysWhere)
 {
     AddTask(8.0, "snap.avi");
     ASSERT_TRUE(OpenAndPauseAtFirstPicture());
     dialog_->Timer1Timer();
     const fs::path snaps = dir_ / "snaps";
     QTest::mouseClick(dialog_->imgbtnSnap(), Qt::LeftButton);
-    const QImage fullBmp(QString::fromStdString((snaps / "Snapshot_full.bmp").string()));
-    const QImage smallBmp(QString::fromStdString((snaps / "Snapshot_small.bmp").string()));
-    const QImage fullJpg(QString::fromStdString((snaps / "Snapshot_full.jpg").string()));
-    const QImage smallJpg(QString::fromStdString((snaps / "Snapshot_small.jpg").string()));
+    const QImage fullBmp(QString::fromStdString((snaps / "Snapshot_full_0001.bmp").string()));
+    const QImage smallBmp(QString::fromStdString((snaps / "Snapshot_small_0001.bmp").string()));
+    const QImage fullJpg(QString::fromStdString((snaps / "Snapshot_full_0001.jpg").string()));
+    const QImage smallJpg(QString::fromStdString((snaps / "Snapshot_small_0001.jpg").string()));
     EXPECT_EQ(fullBmp.size(), QSize(160, 120));
     EXPECT_EQ(smallBmp.size(), QSize(372, 210));
     EXPECT_EQ(fullJpg.size(), QSize(160, 120));
@@ -600,21 +617,123 @@ TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskFor)
     EXPECT_EQ(smallBmp.convertToFormat(QImage::Format_RGB888),
               dialog_->imgPreview()->grab().toImage().convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(FrameNumberOf(fullJpg), FrameNumberOf(fullBmp));
+    // The dialog says where they went: the first file by name, all of them in the tooltip.
+    EXPECT_TRUE(dialog_->lblSnap()->text().startsWith(QStringLiteral("Saved: "))) << dialog_->lblSnap()->text().toStdString();
+    EXPECT_TRUE(dialog_->lblSnap()->text().contains(QStringLiteral("Snapshot_full_0001.bmp")))
+        << dialog_->lblSnap()->text().toStdString();
+    EXPECT_TRUE(dialog_->lblSnap()->text().endsWith(QStringLiteral(" (+3)")));
+    EXPECT_EQ(dialog_->lblSnap()->toolTip().split(QLatin1Char('\n')).size(), 4);
+    EXPECT_TRUE(dialog_->lblSnap()->toolTip().contains(QString::fromStdString((snaps / "Snapshot_small_0001.jpg").string())));
 
-    // Only the full bitmap: the others stay as the first click left them.
-    for (const char* name : {"Snapshot_full.bmp", "Snapshot_small.bmp", "Snapshot_full.jpg", "Snapshot_small.jpg"})
-        fs::remove(snaps / name);
+    // Only the full bitmap, numbered after the first click's: nothing of the first is touched.
+    const auto firstWritten = fs::last_write_time(snaps / "Snapshot_full_0001.bmp");
     vek::TAppSettings settings(global_.SettingsIniPath());
     settings.SetSnapSmallSize(0);
     settings.SetSnapJpg(0);
     QTest::mouseClick(dialog_->imgbtnSnap(), Qt::LeftButton);
-    EXPECT_TRUE(fs::exists(snaps / "Snapshot_full.bmp"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small.bmp"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_full.jpg"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small.jpg"));
+    EXPECT_TRUE(fs::exists(snaps / "Snapshot_full_0002.bmp"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small_0002.bmp"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_full_0002.jpg"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small_0002.jpg"));
+    EXPECT_EQ(fs::last_write_time(snaps / "Snapshot_full_0001.bmp"), firstWritten);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(snaps))
+        ++files;
+    EXPECT_EQ(files, 5);
+    EXPECT_TRUE(dialog_->lblSnap()->text().contains(QStringLiteral("Snapshot_full_0002.bmp")));
 
     QTest::mouseClick(dialog_->btnCancel(), Qt::LeftButton);
     EXPECT_FALSE(dialog_->isVisible());
+}
+
+// A batch of two held in its second task's 20th picture (the frame hook waits for the test):
+// the speed and the time left are the second task's, measured on the dialog's clock between
+// its first report and its latest, and the batch bar counts the first task whole and the
+// second by its share.
+TEST_F(ProgressDialogTest, SpeedTimeLeftAndTheBatchBarAtAHeldPoint)
+{
+    controller_->Component().SetProgressInterval(0); // a report for every packet
+    AddTask(1.0, "batch1.avi", true);
+    AddTask(2.0, "batch2.avi", true);
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool held = false;
+    bool released = false;
+    controller_->SetCustomHook([&](vek::THookInfo& info) {
+        if (info.TaskIndex != 1 || info.FrameNumber != 20)
+            return;
+        std::unique_lock lock(gateLock);
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(gateLock);
+        released = true;
+        gateChanged.notify_all();
+    };
+    // The dialog's clock: a second further after every report it has taken.
+    std::int64_t now = 0;
+    dialog_->SetClock([&] { return now; });
+    struct TSeen {
+        vek::TProgressInfo Info;
+        std::int64_t Clock;
+    };
+    std::vector<TSeen> seen;
+    QObject::connect(controller_.get(), &vek::TConverterController::progress, dialog_.get(),
+                     [&](const vek::TProgressInfo& info) {
+                         seen.push_back({info, now});
+                         now += 1000000;
+                     });
+    dialog_->open();
+    const bool reached = WaitUntil([&] {
+        std::lock_guard lock(gateLock);
+        return held;
+    });
+    if (!reached)
+        release();
+    ASSERT_TRUE(reached) << "the second task never reached its 20th picture";
+    QCoreApplication::processEvents();
+
+    std::vector<TSeen> second;
+    for (const TSeen& s : seen)
+        if (s.Info.TaskIndex == 1)
+            second.push_back(s);
+    ASSERT_GE(second.size(), 2u) << "reports of the held task";
+    const TSeen& first = second.front();
+    const TSeen& last = second.back();
+    ASSERT_GT(last.Info.FrameNumber, first.Info.FrameNumber);
+    ASSERT_GT(last.Info.CurrentDuration, first.Info.CurrentDuration);
+    ASSERT_GT(last.Info.TotalDuration, 0);
+    const double seconds = static_cast<double>(last.Clock - first.Clock) / 1e6;
+    const double fps = (last.Info.FrameNumber - first.Info.FrameNumber) / seconds;
+    EXPECT_EQ(dialog_->lblSpeed()->text(), QString::number(fps, 'f', 1) + QStringLiteral(" fps"));
+    const double perMicrosecond =
+        static_cast<double>(last.Info.CurrentDuration - first.Info.CurrentDuration) / static_cast<double>(last.Clock - first.Clock);
+    const std::int64_t left = std::llround(static_cast<double>(last.Info.TotalDuration - last.Info.CurrentDuration) / perMicrosecond);
+    const std::int64_t leftSeconds = (left + 999999) / 1000000;
+    const QString leftText = QStringLiteral("%1:%2:%3")
+                                 .arg(leftSeconds / 3600)
+                                 .arg(leftSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                 .arg(leftSeconds % 60, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(dialog_->lblTimeLeft()->text(), leftText);
+    EXPECT_GT(leftSeconds, 0);
+    // The first task whole, the second by its share: (1 + current / total) / 2.
+    const int batch = static_cast<int>(std::floor(
+        (1.0 + static_cast<double>(last.Info.CurrentDuration) / static_cast<double>(last.Info.TotalDuration)) * 50.0));
+    EXPECT_EQ(dialog_->progbarBatch()->value(), batch);
+    EXPECT_GT(batch, 50);
+    EXPECT_LT(batch, 100);
+    EXPECT_EQ(dialog_->progbarBatch()->text(), QStringLiteral("Batch: %1%").arg(batch));
+    EXPECT_EQ(dialog_->lblProgress()->text(), QStringLiteral("[2/2]"));
+    EXPECT_TRUE(dialog_->progbarBatch()->isVisible());
+    const QImage drawn = dialog_->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+
+    release();
+    ASSERT_TRUE(WaitForClose());
+    EXPECT_TRUE(dialog_->BatchCompleted());
+    EXPECT_EQ(dialog_->progbarBatch()->value(), 100);
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -24,6 +23,7 @@
 #include "app/ui/dialogs/TAboutDialog.h"
 #include "app/ui/dialogs/TFileInfoDialog.h"
 #include "app/ui/dialogs/TLogWindow.h"
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/SupportPage.h"
@@ -51,9 +51,10 @@ namespace vek {
 
 namespace {
 
-void OpenAddress(const std::string& address)
+// No browser: a warning says so.
+void OpenAddress(QWidget* parent, const std::string& address)
 {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    OpenOnDesktop(parent, QUrl(QString::fromStdString(address)));
 }
 
 } // namespace
@@ -423,8 +424,8 @@ void TMainWindow::FailMessage1Click()
     }
 }
 
-void TMainWindow::Help2Click() { OpenAddress(GlobalObject()->HelpUrl()); }
-void TMainWindow::WebSite1Click() { OpenAddress(GlobalObject()->WebSiteUrl()); }
-void TMainWindow::SupportandContact1Click() { OpenAddress(SupportPageUrl(*GlobalObject())); }
+void TMainWindow::Help2Click() { OpenAddress(this, GlobalObject()->HelpUrl()); }
+void TMainWindow::WebSite1Click() { OpenAddress(this, GlobalObject()->WebSiteUrl()); }
+void TMainWindow::SupportandContact1Click() { OpenAddress(this, SupportPageUrl(*GlobalObject())); }
 
 } // namespace vek
