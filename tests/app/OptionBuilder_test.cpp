@@ -412,7 +412,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "5:4"; // the title's stored shape, its frame filled
             },
             true, 1},
         {"SizeStartingWithX", File,
@@ -424,7 +424,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "5:4";
             },
             true, 1},
         {"SizeAsSource", File,
@@ -481,7 +481,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "640x200";
-                o.AspectRatio = "640:200";
+                o.AspectRatio = "16:9";
             }},
         {"H263SnapsTo352x288", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -493,7 +493,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "352x288";
-                o.AspectRatio = "352:288";
+                o.AspectRatio = "5:4";
             }},
         {"H263SnapsTo704x576", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -506,7 +506,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "704x576";
-                o.AspectRatio = "704:576";
+                o.AspectRatio = "5:4";
             }},
         {"H263SmallSizeStays", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -519,7 +519,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "176x100";
-                o.AspectRatio = "176:100";
+                o.AspectRatio = "5:4";
             }},
         {"H263ListedSizeStays", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -532,7 +532,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "128x96";
-                o.AspectRatio = "128:96";
+                o.AspectRatio = "5:4";
             }},
         // Zoom "full".
         {"FullWithCrop", File,
@@ -547,7 +547,7 @@ std::vector<TBuilderCase> Cases()
                 o.CropTop = 8;
                 o.CropBottom = 6;
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "360:281"; // what the crop leaves, 720x562
             }},
         // Zoom "lbox".
         {"LboxFilePillarbox", File, None, 720, 576,
@@ -594,7 +594,7 @@ std::vector<TBuilderCase> Cases()
             720, 480,
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
-                o.VideoFilters = "crop=8:4:704:476,scale=320:212,pad=320:240:0:14";
+                o.VideoFilters = "crop=8:4:704:476,scale=320:216,pad=320:240:0:12";
             }},
         {"LboxTitleNoCrop", Title, None, 720, 480,
             [](TOutputOptions& o, TInputOptions&) {
@@ -606,8 +606,8 @@ std::vector<TBuilderCase> Cases()
         {"LboxTitleWithCrop", Title, [](TProfileParams&, TlvFilesRecord& r) { r.CropTop = 8; }, 720, 480,
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
-                o.AspectRatio = "320:212";
-                o.VideoFilters = "crop=0:8:720:472,scale=320:212,pad=320:240:0:14";
+                o.AspectRatio = "320:208";
+                o.VideoFilters = "crop=0:8:720:472,scale=320:208,pad=320:240:0:16";
             }},
         {"LboxTitleSameSize", Title, [](TProfileParams& p, TlvFilesRecord&) { p.VideoSize = "720x576"; }, 720, 576,
             [](TOutputOptions& o, TInputOptions&) {
@@ -840,7 +840,7 @@ std::vector<TShapeCase> ShapeCases()
          "pad=1280:720:160:0"},
         // With crop the engine's frame before the filters is the title's own: square pixels.
         {"LboxWideTitleWithCrop", Title, 720, 576, 3, "320x240", "lbox", 8, "", "720:576",
-         "crop=0:8:720:568,scale=320:180,pad=320:240:0:30"},
+         "crop=0:8:720:568,scale=320:176,pad=320:240:0:32"},
         // A crop keeps its shape inside the bars: 504x256 of a 16:9 title shows 716.8 wide, 2.8:1,
         // so a 640x360 frame holds it 640x228 with 66 rows above and below.
         {"LboxWideTitleCropped504x256", Title, 720, 576, 3, "640x360", "lbox", 160, "", "720:576",
