@@ -188,7 +188,9 @@ TEST_P(DvdPictureShape, EveryZoomShowsTheTitleInItsShape)
             const TFixtureStream* video = probe.First("video");
             ASSERT_NE(video, nullptr);
             const double target = TargetAspect(format, size, zoom, video->Width, video->Height, titleAspect);
-            EXPECT_NEAR(video->DisplayAspect / target, 1.0, 0.02)
+            // MPEG-1 names its pixel shapes from a table: 16:9 in 352x240 comes out 2.2 % narrow.
+            const double tolerance = video->CodecName == "mpeg1video" ? 0.025 : 0.02;
+            EXPECT_NEAR(video->DisplayAspect / target, 1.0, tolerance)
                 << video->Width << "x" << video->Height << " sample aspect " << video->SampleAspectNum << ":"
                 << video->SampleAspectDen << ", size " << size;
 
