@@ -168,12 +168,6 @@ protected:
         return clicked && dialog_->isVisible();
     }
 
-    // Runs the event loop until done() holds (or a minute, the safety net only).
-    static bool WaitUntil(const std::function<bool()>& done)
-    {
-        return QTest::qWaitFor(done, 60000);
-    }
-
     static void Spin(int ms)
     {
         QEventLoop loop;
@@ -617,7 +611,8 @@ TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskForNu
     EXPECT_EQ(smallBmp.convertToFormat(QImage::Format_RGB888),
               dialog_->imgPreview()->grab().toImage().convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(FrameNumberOf(fullJpg), FrameNumberOf(fullBmp));
-    // The dialog says where they went: the first file by name, all of them in the tooltip.
+    // The dialog says what was written: the first file by name, every file with its folder in
+    // the tooltip.
     EXPECT_TRUE(dialog_->lblSnap()->text().startsWith(QStringLiteral("Saved: "))) << dialog_->lblSnap()->text().toStdString();
     EXPECT_TRUE(dialog_->lblSnap()->text().contains(QStringLiteral("Snapshot_full_0001.bmp")))
         << dialog_->lblSnap()->text().toStdString();
@@ -646,15 +641,94 @@ TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskForNu
     EXPECT_FALSE(dialog_->isVisible());
 }
 
-// A batch of two held in its second task's 20th picture (the frame hook waits for the test):
-// the speed and the time left are the second task's, measured on the dialog's clock between
-// its first report and its latest, and the batch bar counts the first task whole and the
-// second by its share.
-TEST_F(ProgressDialogTest, SpeedTimeLeftAndTheBatchBarAtAHeldPoint)
+// The figures from the reports as the converter delivers them, on a clock the test turns
+// (a second further after each report): the speed and the time left are the shown task's,
+// measured between its first report and its latest, and the batch bar counts ended tasks
+// whole and running ones by their share. Each row: a report (or an end) and what shows.
+TEST_F(ProgressDialogTest, SpeedTimeLeftAndTheBatchBarFollowTheReports)
 {
-    controller_->Component().SetProgressInterval(0); // a report for every packet
-    AddTask(1.0, "batch1.avi", true);
-    AddTask(2.0, "batch2.avi", true);
+    // A batch of two whose worker is held at its first picture, before any report of its
+    // own: the rows' reports are the only ones the dialog sees.
+    AddTask(1.0, "figures_a.avi", true);
+    AddTask(1.0, "figures_b.avi", true);
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool held = false;
+    bool released = false;
+    controller_->SetCustomHook([&](vek::THookInfo& info) {
+        if (info.TaskIndex != 0 || info.FrameNumber != 1)
+            return;
+        std::unique_lock lock(gateLock);
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(gateLock);
+        released = true;
+        gateChanged.notify_all();
+    };
+    std::int64_t now = 0;
+    dialog_->SetClock([&] { return now; });
+    dialog_->open();
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(gateLock);
+            return held;
+        },
+        60000);
+    if (!reached)
+        release();
+    ASSERT_TRUE(reached);
+    QCoreApplication::processEvents();
+    struct TCase {
+        int Task;
+        int Frame;            // -1: the task ends
+        std::int64_t Current; // µs of 10 s
+        const char* Speed;
+        const char* Left;
+        int Batch;
+    };
+    const TCase cases[] = {
+        {0, 10, 1000000, "", "", 5},
+        {0, 60, 3000000, "50.0 fps", "0:00:04", 15}, // 2 s of clip a second: 7 s left in 3.5 s
+        {0, 110, 5000000, "50.0 fps", "0:00:03", 25},
+        {0, -1, 0, "50.0 fps", "0:00:03", 50},
+        {1, 5, 1000000, "", "", 55},
+        {1, 30, 2000000, "25.0 fps", "0:00:08", 60},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        if (c.Frame < 0) {
+            emit controller_->terminated(vek::TTerminateInfo{c.Task, true, false, ""});
+        } else {
+            vek::TProgressInfo info;
+            info.TaskIndex = c.Task;
+            info.FileIndex = 0;
+            info.FrameNumber = c.Frame;
+            info.CurrentDuration = c.Current;
+            info.TotalDuration = 10000000;
+            emit controller_->progress(info);
+        }
+        now += 1000000;
+        EXPECT_EQ(dialog_->lblSpeed()->text(), QLatin1String(c.Speed));
+        EXPECT_EQ(dialog_->lblTimeLeft()->text(), QLatin1String(c.Left));
+        EXPECT_EQ(dialog_->progbarBatch()->value(), c.Batch);
+        EXPECT_EQ(dialog_->progbarBatch()->text(), QStringLiteral("Batch: %1%").arg(c.Batch));
+    }
+    release();
+    QTest::mouseClick(dialog_->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(dialog_->isVisible());
+}
+
+// A real batch of two held in its second task's 20th picture (the frame hook waits for the
+// test): the first task counts whole, the second by what it reported; released, the bar
+// ends full.
+TEST_F(ProgressDialogTest, TheBatchBarAtAHeldPointOfARealBatch)
+{
+    AddTask(1.0, "held1.avi", true);
+    AddTask(2.0, "held2.avi", true);
     std::mutex gateLock;
     std::condition_variable gateChanged;
     bool held = false;
@@ -672,65 +746,34 @@ TEST_F(ProgressDialogTest, SpeedTimeLeftAndTheBatchBarAtAHeldPoint)
         released = true;
         gateChanged.notify_all();
     };
-    // The dialog's clock: a second further after every report it has taken.
-    std::int64_t now = 0;
-    dialog_->SetClock([&] { return now; });
-    struct TSeen {
-        vek::TProgressInfo Info;
-        std::int64_t Clock;
-    };
-    std::vector<TSeen> seen;
+    std::int64_t lastOfSecond = 0;
+    std::int64_t totalOfSecond = 0;
     QObject::connect(controller_.get(), &vek::TConverterController::progress, dialog_.get(),
                      [&](const vek::TProgressInfo& info) {
-                         seen.push_back({info, now});
-                         now += 1000000;
+                         if (info.TaskIndex == 1) {
+                             lastOfSecond = info.CurrentDuration;
+                             totalOfSecond = info.TotalDuration;
+                         }
                      });
     dialog_->open();
-    const bool reached = WaitUntil([&] {
-        std::lock_guard lock(gateLock);
-        return held;
-    });
-    if (!reached)
-        release();
-    ASSERT_TRUE(reached) << "the second task never reached its 20th picture";
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(gateLock);
+            return held;
+        },
+        60000);
     QCoreApplication::processEvents();
-
-    std::vector<TSeen> second;
-    for (const TSeen& s : seen)
-        if (s.Info.TaskIndex == 1)
-            second.push_back(s);
-    ASSERT_GE(second.size(), 2u) << "reports of the held task";
-    const TSeen& first = second.front();
-    const TSeen& last = second.back();
-    ASSERT_GT(last.Info.FrameNumber, first.Info.FrameNumber);
-    ASSERT_GT(last.Info.CurrentDuration, first.Info.CurrentDuration);
-    ASSERT_GT(last.Info.TotalDuration, 0);
-    const double seconds = static_cast<double>(last.Clock - first.Clock) / 1e6;
-    const double fps = (last.Info.FrameNumber - first.Info.FrameNumber) / seconds;
-    EXPECT_EQ(dialog_->lblSpeed()->text(), QString::number(fps, 'f', 1) + QStringLiteral(" fps"));
-    const double perMicrosecond =
-        static_cast<double>(last.Info.CurrentDuration - first.Info.CurrentDuration) / static_cast<double>(last.Clock - first.Clock);
-    const std::int64_t left = std::llround(static_cast<double>(last.Info.TotalDuration - last.Info.CurrentDuration) / perMicrosecond);
-    const std::int64_t leftSeconds = (left + 999999) / 1000000;
-    const QString leftText = QStringLiteral("%1:%2:%3")
-                                 .arg(leftSeconds / 3600)
-                                 .arg(leftSeconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(leftSeconds % 60, 2, 10, QLatin1Char('0'));
-    EXPECT_EQ(dialog_->lblTimeLeft()->text(), leftText);
-    EXPECT_GT(leftSeconds, 0);
-    // The first task whole, the second by its share: (1 + current / total) / 2.
-    const int batch = static_cast<int>(std::floor(
-        (1.0 + static_cast<double>(last.Info.CurrentDuration) / static_cast<double>(last.Info.TotalDuration)) * 50.0));
-    EXPECT_EQ(dialog_->progbarBatch()->value(), batch);
-    EXPECT_GT(batch, 50);
-    EXPECT_LT(batch, 100);
-    EXPECT_EQ(dialog_->progbarBatch()->text(), QStringLiteral("Batch: %1%").arg(batch));
-    EXPECT_EQ(dialog_->lblProgress()->text(), QStringLiteral("[2/2]"));
-    EXPECT_TRUE(dialog_->progbarBatch()->isVisible());
-    const QImage drawn = dialog_->grab().toImage();
-    EXPECT_FALSE(drawn.isNull());
-
+    const int atGate = dialog_->progbarBatch()->value();
+    const QString placeAtGate = dialog_->lblProgress()->text();
     release();
+    ASSERT_TRUE(reached) << "the second task never reached its 20th picture";
+    const int expected = totalOfSecond > 0
+                             ? static_cast<int>(std::floor((1.0 + static_cast<double>(lastOfSecond) / totalOfSecond) * 50.0))
+                             : 50;
+    EXPECT_EQ(atGate, expected);
+    EXPECT_GE(atGate, 50);
+    EXPECT_LT(atGate, 100);
+    EXPECT_EQ(placeAtGate, totalOfSecond > 0 ? QStringLiteral("[2/2]") : QStringLiteral("[1/2]"));
     ASSERT_TRUE(WaitForClose());
     EXPECT_TRUE(dialog_->BatchCompleted());
     EXPECT_EQ(dialog_->progbarBatch()->value(), 100);

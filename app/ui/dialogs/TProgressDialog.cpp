@@ -1,7 +1,7 @@
 #include "app/ui/dialogs/TProgressDialog.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,7 +85,6 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     lblSpeed_ = Value("lblSpeed", this);
     lblTimeLeft_ = Value("lblTimeLeft", this);
     lblSnap_ = Value("lblSnap", this);
-    // A long path is cut in its middle rather than widening the window.
     lblSnap_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progbarFile_ = new QProgressBar(this);
     progbarFile_->setObjectName(QStringLiteral("progbarFile"));
@@ -420,11 +419,9 @@ void TProgressDialog::imgbtnSnapClick()
     }
     if (!written.isEmpty()) {
         // The folder and the first name; the tooltip lists them all.
+        // The name of the first file; the tooltip gives every file with its folder.
         const QString more = written.size() > 1 ? QStringLiteral(" (+%1)").arg(written.size() - 1) : QString();
-        const QString saved = QStringLiteral("Saved: ");
-        const QFontMetrics metrics(lblSnap_->font());
-        const int room = std::max(40, lblSnap_->width() - metrics.horizontalAdvance(saved + more));
-        lblSnap_->setText(saved + metrics.elidedText(written.first(), Qt::ElideMiddle, room) + more);
+        lblSnap_->setText(QStringLiteral("Saved: ") + QFileInfo(written.first()).fileName() + more);
         lblSnap_->setToolTip(written.join(QLatin1Char('\n')));
     }
     if (!failed.isEmpty()) {
