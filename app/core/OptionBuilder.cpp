@@ -337,13 +337,15 @@ struct TPads {
     std::int64_t Py;
 };
 
-TPads Pads(const TShape& s, int sh, int w, int h)
+// pictureWidth, pictureHeight: the part of the source that the frame shows (the source, or
+// what its crop leaves), its width as shown.
+TPads Pads(const TShape& s, long double pictureWidth, int pictureHeight, int w, int h)
 {
     TPads p{};
-    p.R1 = static_cast<double>(Ratio(s.SourceWidth, s.TargetWidth));
-    p.R2 = static_cast<double>(Ratio(sh, h));
-    p.Py = 2 * ((h - 2 * (Trunc(Ratio(sh, p.R1)) / 2)) / 4);
-    long double width = Ratio(s.SourceWidth, p.R2);
+    p.R1 = static_cast<double>(Ratio(pictureWidth, s.TargetWidth));
+    p.R2 = static_cast<double>(Ratio(pictureHeight, h));
+    p.Py = 2 * ((h - 2 * (Trunc(Ratio(pictureHeight, p.R1)) / 2)) / 4);
+    long double width = Ratio(pictureWidth, p.R2);
     if (!s.SquareTarget) {
         width = Ratio(width * w, s.TargetWidth);
     }
@@ -373,6 +375,43 @@ std::string CropFilter(const TlvFilesRecord& row, int sw, int sh)
 bool HasCrop(const TlvFilesRecord& row)
 {
     return row.CropTop > 0 || row.CropBottom > 0 || row.CropLeft > 0 || row.CropRight > 0;
+}
+
+// A shape within half a percent of the frame's own: square pixels (what an evened odd size
+// or a crop of a row or two changes is not worth a sample aspect no format stores exactly).
+bool NearlySquare(const TDisplayAspect& a, std::int64_t w, std::int64_t h)
+{
+    if (a.Num <= 0 || a.Den <= 0 || w <= 0 || h <= 0) {
+        return true;
+    }
+    const double ratio = static_cast<double>(a.Num) * static_cast<double>(h) / (static_cast<double>(a.Den) * static_cast<double>(w));
+    return std::fabs(ratio - 1.0) < 0.005;
+}
+
+// What the crop leaves of the source, its width as shown (in source rows).
+struct TCropArea {
+    std::int64_t Width;
+    std::int64_t Height;
+    long double ShownWidth;
+};
+
+TCropArea CropArea(const TlvFilesRecord& row, const TShape& shape, int sw, int sh)
+{
+    TCropArea a{};
+    a.Width = std::int64_t{sw} - std::max(0, row.CropLeft) - std::max(0, row.CropRight);
+    a.Height = std::int64_t{sh} - std::max(0, row.CropTop) - std::max(0, row.CropBottom);
+    a.ShownWidth = shape.SquareSource ? static_cast<long double>(a.Width)
+                                      : Ratio(shape.SourceWidth * static_cast<long double>(a.Width), sw);
+    return a;
+}
+
+// The crop area's shape as shown: a frame that holds it stretched shows it at this aspect.
+TDisplayAspect CropAreaAspect(const TCropArea& a, const TShape& shape, int sw, int sh)
+{
+    if (a.Width <= 0 || a.Height <= 0 || sw <= 0 || sh <= 0) {
+        return shape.Target;
+    }
+    return Reduced(a.Width * sh * shape.Source.Num, a.Height * sw * shape.Source.Den);
 }
 
 // Pan and scan to 4:3, in extended precision throughout; the ratios are the shown ones.
@@ -411,7 +450,7 @@ void PanAndScan(const TlvFilesRecord& row, const TShape& shape, int sw, int sh, 
 // one set.
 void Center(const TShape& shape, int sw, int sh, int w, int h, TOutputOptions& out, std::string& filter)
 {
-    const TPads p = Pads(shape, sh, w, h);
+    const TPads p = Pads(shape, shape.SourceWidth, sh, w, h);
     std::int64_t cx = 0;
     const std::string aspect = AspectText(shape.Target, w, h);
     auto vertical = [&](bool sourceForm) {
@@ -460,8 +499,9 @@ void Center(const TShape& shape, int sw, int sh, int w, int h, TOutputOptions& o
 
 // The zoom mode ("full", "lbox", "pan", "center"): frame size, aspect, crop and the filter
 // text it needs.
+// fixedAspect: the frame's aspect is the format's (disc targets, DV), not the picture's.
 std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, const TShape& shape, int sw, int sh, TSize size,
-    TOutputOptions& out)
+    bool fixedAspect, TOutputOptions& out)
 {
     const int w = size.W;
     const int h = size.H;
@@ -475,9 +515,14 @@ std::string ApplyZoom(TSourceKind kind, const TlvFilesRecord& row, const TShape&
             out.CropRight = row.CropRight;
         }
         out.FrameSize = Join(w, "x", h);
-        out.AspectRatio = AspectText(shape.Target, w, h);
+        // The picture fills the frame and shows at its own shape: the frame's pixels take
+        // the shape that needs (anamorphic), where the format does not fix the aspect.
+        const TDisplayAspect shown = fixedAspect ? shape.Target : CropAreaAspect(CropArea(row, shape, sw, sh), shape, sw, sh);
+        out.AspectRatio = NearlySquare(shown, w, h) ? Join(w, ":", h) : AspectText(shown, w, h);
     } else if (mode == "lbox") {
-        TPads p = Pads(shape, sh, w, h);
+        // The bars leave the picture its shape: that of the part the crop keeps.
+        const TCropArea area = CropArea(row, shape, sw, sh);
+        TPads p = Pads(shape, area.ShownWidth, static_cast<int>(area.Height), w, h);
         KeepRatioPad(p);
         const std::string pad = "pad=" + Join(w, ":", h) + ":" + Join(p.Px, ":", p.Py);
         // The engine's frame before the filters is the source's (no size given) unless a
@@ -564,7 +609,7 @@ void Build(TSourceKind kind, const TlvFilesRecord& row, const TProfileParams& pr
         }
     }
     const TShape shape = MakeShape(sw, sh, aspect, size, discAspect);
-    const std::string filter = ApplyZoom(kind, row, shape, sw, sh, size, out);
+    const std::string filter = ApplyZoom(kind, row, shape, sw, sh, size, !discAspect.empty(), out);
     out.VideoFilters = out.VideoFilters.empty() ? filter : out.VideoFilters + "," + filter;
     ApplyVideoProfileAudio(profile, out);
     if (kind == TSourceKind::Title) {

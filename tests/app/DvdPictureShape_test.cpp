@@ -1,20 +1,25 @@
 // A 16:9 and a 4:3 title (both stored 720x576) ripped with every video profile of the
-// catalogue in each zoom mode: the output's display aspect, read back, is the shape of the
-// frame it fills, and letterboxing puts its bars where the title's shape leaves them.
+// catalogue in each zoom mode: the output's display aspect, read back, is the title's shape
+// where the picture fills the frame (the frame's pixels take the shape that needs, where the
+// format carries it), else the frame's, and letterboxing puts its bars where the title's
+// shape, or its crop's, leaves them. Files converted the same way keep their shape too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/core/FileRowStart.h"
 #include "platform/Text.h"
 #include "tests/app/TitleRipSupport.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/FixtureFrames.h"
 #include "tests/fixtures/FixtureProbe.h"
+#include "tests/fixtures/MediaFixture.h"
 #include "tests/fixtures/TempDir.h"
 
 namespace vektest {
@@ -71,9 +76,18 @@ std::vector<TProfileCase> VideoProfiles()
     return cases;
 }
 
-// The frame's aspect as shown: the disc's for disc formats, the title's for DV and for "as
-// source", else the frame's own (square pixels).
-double TargetAspect(const std::string& format, const std::string& size, int w, int h, double title)
+// Formats whose video carries no pixel shape: Flash video (its own codec) and Flash movies.
+bool CarriesNoSampleAspect(const std::string& format)
+{
+    const std::string f = vek::LowerCase(format);
+    return f == "flv" || f == "swf";
+}
+
+// The frame's aspect as shown: the disc's for disc formats, the title's for DV, for "as
+// source" and where the picture fills the frame (where the format can say so), else the
+// frame's own (square pixels).
+double TargetAspect(const std::string& format, const std::string& size, const std::string& zoom, int w, int h,
+                    double title)
 {
     const std::string f = vek::LowerCase(format);
     if (f == "pal-dvd" || f == "ntsc-dvd") {
@@ -86,6 +100,9 @@ double TargetAspect(const std::string& format, const std::string& size, int w, i
         return title; // DV shows 4:3 or 16:9, the title's
     }
     if (size == "as source") {
+        return title;
+    }
+    if (zoom == "full" && !CarriesNoSampleAspect(format)) {
         return title;
     }
     return static_cast<double>(w) / h;
@@ -170,8 +187,10 @@ TEST_P(DvdPictureShape, EveryZoomShowsTheTitleInItsShape)
             const TFixtureProbe probe = ProbeMediaFixture(rip.Output);
             const TFixtureStream* video = probe.First("video");
             ASSERT_NE(video, nullptr);
-            const double target = TargetAspect(format, size, video->Width, video->Height, titleAspect);
-            EXPECT_NEAR(video->DisplayAspect / target, 1.0, 0.02)
+            const double target = TargetAspect(format, size, zoom, video->Width, video->Height, titleAspect);
+            // MPEG-1 names its pixel shapes from a table: 16:9 in 352x240 comes out 2.2 % narrow.
+            const double tolerance = video->CodecName == "mpeg1video" ? 0.025 : 0.02;
+            EXPECT_NEAR(video->DisplayAspect / target, 1.0, tolerance)
                 << video->Width << "x" << video->Height << " sample aspect " << video->SampleAspectNum << ":"
                 << video->SampleAspectDen << ", size " << size;
 
@@ -237,6 +256,201 @@ TEST(DvdPictureShapeAsSource, KeepsTheTitlesPixels)
             ASSERT_FALSE(pictures.empty());
             const TBars bars = BarsOf(pictures.back());
             EXPECT_LE(bars.Bottom + bars.Left + bars.Right, 2) << "no bars: the frame is the title's";
+        }
+    }
+}
+
+} // namespace
+} // namespace vektest
+
+namespace vektest {
+namespace {
+
+// Picture rows of the frame between the bars: the letterbox's measure.
+struct TPictureRows {
+    int Width = 0;
+    int Height = 0;
+    TBars Bars;
+};
+
+TPictureRows MeasureLastPicture(const std::filesystem::path& output)
+{
+    const std::vector<TFixturePicture> pictures = ReadFixturePictures(output, 4);
+    TPictureRows rows;
+    if (pictures.empty()) {
+        return rows;
+    }
+    const TFixturePicture& p = pictures.back();
+    rows.Bars = BarsOf(p);
+    rows.Width = p.Width - rows.Bars.Left - rows.Bars.Right;
+    rows.Height = p.Height - rows.Bars.Top - rows.Bars.Bottom;
+    return rows;
+}
+
+double ShownAspect(const TFixtureStream& video)
+{
+    const double sar = video.SampleAspectNum > 0 && video.SampleAspectDen > 0
+                           ? static_cast<double>(video.SampleAspectNum) / video.SampleAspectDen
+                           : 1.0;
+    return sar * video.Width / video.Height;
+}
+
+// A crop of 504x256 from the middle of the 16:9 title (2.8:1 as shown) in a 640x360 frame:
+// the letterbox keeps its shape, 640x228 with 66 rows of bars above and below, none at the
+// sides; the frame shows at 16:9.
+TEST(DvdPictureShapeCrop, LetterBoxKeepsTheCroppedShape)
+{
+    const std::string missing = MissingDvdTools();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TTempDir dir("vekshapecrop");
+    for (const int code : {2702, 2500}) { // MP4, Matroska
+        SCOPED_TRACE(vek::ProfileSection(code));
+        const TTitleRip rip = RipTitle(
+            ShapeDisc(), 0, code, dir.Path() / "rip",
+            [&](vek::TIniFile& settings, const std::string& s) {
+                settings.WriteString(s, "paraZoom", "lbox");
+                settings.WriteString(s, "paraVideoSize", "640x360");
+            },
+            [](vek::TlvFilesRecord& row) {
+                row.TrimLength = 400000;
+                row.CropTop = row.CropBottom = 160;
+                row.CropLeft = row.CropRight = 108;
+            });
+        ASSERT_EQ(rip.Error, "");
+        const TFixtureProbe probe = ProbeMediaFixture(rip.Output);
+        const TFixtureStream* video = probe.First("video");
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->Width, 640);
+        EXPECT_EQ(video->Height, 360);
+        EXPECT_NEAR(ShownAspect(*video), 16.0 / 9.0, 0.01);
+        const TPictureRows rows = MeasureLastPicture(rip.Output);
+        ASSERT_GT(rows.Height, 0);
+        EXPECT_NEAR(rows.Bars.Bottom, 66, 2);
+        EXPECT_GE(rows.Bars.Top, 64);
+        EXPECT_LE(rows.Bars.Left + rows.Bars.Right, 2);
+        // The picture between the bars, as shown, is the crop's 2.8:1.
+        const double sar = ShownAspect(*video) * video->Height / video->Width;
+        EXPECT_NEAR(rows.Width * sar / (360 - 2 * rows.Bars.Bottom), 504.0 * 64 / 45 / 256, 0.05);
+    }
+}
+
+// Full Screen of a 16:9 title into the 4:3 frames of the device profiles: the frame is
+// filled (no bars) and shows at 16:9.
+TEST(DvdPictureShapeFull, AWideTitleFillsAFourThreeFrameShownWide)
+{
+    const std::string missing = MissingDvdTools();
+    if (!missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
+    TTempDir dir("vekshapefull");
+    struct TCase {
+        int Code;
+        const char* Size;
+    };
+    // iPod MPEG-4 (MP4), Matroska, AVI, QuickTime.
+    for (const TCase& c : {TCase{0, "320x240"}, TCase{2500, "640x480"}, TCase{2600, "320x240"}, TCase{1800, "640x480"}}) {
+        SCOPED_TRACE(vek::ProfileSection(c.Code) + " " + c.Size);
+        const TTitleRip rip = RipTitle(
+            ShapeDisc(), 0, c.Code, dir.Path() / "rip",
+            [&](vek::TIniFile& settings, const std::string& s) {
+                settings.WriteString(s, "paraZoom", "full");
+                settings.WriteString(s, "paraVideoSize", c.Size);
+            },
+            [](vek::TlvFilesRecord& row) { row.TrimLength = 400000; });
+        ASSERT_EQ(rip.Error, "");
+        const TFixtureProbe probe = ProbeMediaFixture(rip.Output);
+        const TFixtureStream* video = probe.First("video");
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(std::to_string(video->Width) + "x" + std::to_string(video->Height), c.Size);
+        EXPECT_NEAR(ShownAspect(*video), 16.0 / 9.0, 0.01)
+            << "sample aspect " << video->SampleAspectNum << ":" << video->SampleAspectDen;
+        const TPictureRows rows = MeasureLastPicture(rip.Output);
+        EXPECT_LE(rows.Bars.Bottom + rows.Bars.Left + rows.Bars.Right, 2);
+    }
+}
+
+// Converts clip with the profile (its Default parameters, then the changes) as the window's
+// start of file rows does; returns the output or an error text.
+TTitleRip ConvertFile(const fs::path& clip, int code, const fs::path& work, const TProfileChange& changeProfile)
+{
+    TTitleRip result;
+    fs::remove_all(work);
+    fs::create_directories(work / "out");
+    vek::TGlobalObject global(vek::edAVI, vek::ProgramFolder());
+    global.SetSettingsIniPath((work / "settings.ini").string());
+    vek::TAppSettings settings(global.SettingsIniPath());
+    settings.SetOutPutDir((work / "out").string());
+    settings.SetFormatCode(std::to_string(code));
+    const vek::TIniFile format(global.FormatIniPath());
+    vek::TProfileParamWriter(settings.Ini(), format, code).WriteDefaults();
+    if (changeProfile) {
+        changeProfile(settings.Ini(), vek::ProfileSection(code));
+    }
+    vek::TConverterComponent converter;
+    converter.Verbose = 0;
+    converter.TriggerEventInMainThread = false;
+    std::mutex lock;
+    std::vector<vek::TTerminateInfo> ends;
+    converter.OnTerminate = [&](vek::TObject*, const vek::TTerminateInfo& info) {
+        std::lock_guard guard(lock);
+        ends.push_back(info);
+    };
+    std::vector<vek::TBatchRow> rows(1);
+    rows[0].Caption = clip.string();
+    vek::TFixedFrameSizeAnswer question(true);
+    TTitleRipWarning warning;
+    const vek::TStartResult start = vek::StartFileRows({converter, global, question, warning}, rows);
+    if (start.TaskMap != std::vector<int>{0}) {
+        result.Error = "no task: " + (start.Errors.empty() ? warning.Shown : start.Errors[0]);
+        return result;
+    }
+    result.Output = start.OutputNames[0];
+    converter.StartTask(0);
+    std::lock_guard guard(lock);
+    if (ends.empty() || !ends[0].Finished || ends[0].ErrorOccurred) {
+        result.Error = ends.empty() ? "no end" : "run failed: " + ends[0].ErrorMessage;
+    }
+    return result;
+}
+
+// 16:9 files, one of square pixels (640x360) and one anamorphic (720x576 of 64:45 pixels),
+// converted at 320x240 Full Screen to MP4 and Matroska: shown at 16:9, the frame filled.
+TEST(FilePictureShape, AWideFileFillsAFourThreeFrameShownWide)
+{
+    TTempDir dir("vekshapefile");
+    struct TClip {
+        const char* Name;
+        int Width, Height;
+        TFixtureRational SampleAspect;
+    };
+    for (const TClip& c : {TClip{"square.mkv", 640, 360, {}}, TClip{"anamorphic.mkv", 720, 576, {64, 45}}}) {
+        const fs::path clip = dir.Path() / c.Name;
+        TMediaFixture media;
+        media.Video.Codec = "mpeg4";
+        media.Video.Width = c.Width;
+        media.Video.Height = c.Height;
+        media.Video.SampleAspect = c.SampleAspect;
+        media.Audio.Codec = "mp2";
+        media.Duration = 0.6;
+        WriteMediaFixture(clip, media);
+        for (const int code : {2702, 2500}) { // MP4, Matroska
+            SCOPED_TRACE(std::string(c.Name) + " with " + vek::ProfileSection(code));
+            const TTitleRip converted = ConvertFile(clip, code, dir.Path() / "work", [](vek::TIniFile& settings, const std::string& s) {
+                settings.WriteString(s, "paraZoom", "full");
+                settings.WriteString(s, "paraVideoSize", "320x240");
+            });
+            ASSERT_EQ(converted.Error, "");
+            const TFixtureProbe probe = ProbeMediaFixture(converted.Output);
+            const TFixtureStream* video = probe.First("video");
+            ASSERT_NE(video, nullptr);
+            EXPECT_EQ(video->Width, 320);
+            EXPECT_EQ(video->Height, 240);
+            EXPECT_NEAR(ShownAspect(*video), 16.0 / 9.0, 0.01)
+                << "sample aspect " << video->SampleAspectNum << ":" << video->SampleAspectDen;
+            const TPictureRows rows = MeasureLastPicture(converted.Output);
+            EXPECT_LE(rows.Bars.Bottom + rows.Bars.Left + rows.Bars.Right, 2);
         }
     }
 }

@@ -412,7 +412,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "5:4"; // the title's stored shape, its frame filled
             },
             true, 1},
         {"SizeStartingWithX", File,
@@ -424,7 +424,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "5:4";
             },
             true, 1},
         {"SizeAsSource", File,
@@ -481,7 +481,7 @@ std::vector<TBuilderCase> Cases()
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
                 o.FrameSize = "640x200";
-                o.AspectRatio = "640:200";
+                o.AspectRatio = "16:9";
             }},
         {"H263SnapsTo352x288", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -493,7 +493,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "352x288";
-                o.AspectRatio = "352:288";
+                o.AspectRatio = "5:4";
             }},
         {"H263SnapsTo704x576", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -506,7 +506,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "704x576";
-                o.AspectRatio = "704:576";
+                o.AspectRatio = "5:4";
             }},
         {"H263SmallSizeStays", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -519,7 +519,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "176x100";
-                o.AspectRatio = "176:100";
+                o.AspectRatio = "5:4";
             }},
         {"H263ListedSizeStays", File,
             [](TProfileParams& p, TlvFilesRecord& r) {
@@ -532,7 +532,7 @@ std::vector<TBuilderCase> Cases()
                 VideoDefaults(o);
                 o.VideoCodec = "h263";
                 o.FrameSize = "128x96";
-                o.AspectRatio = "128:96";
+                o.AspectRatio = "5:4";
             }},
         // Zoom "full".
         {"FullWithCrop", File,
@@ -547,7 +547,7 @@ std::vector<TBuilderCase> Cases()
                 o.CropTop = 8;
                 o.CropBottom = 6;
                 o.FrameSize = "320x240";
-                o.AspectRatio = "320:240";
+                o.AspectRatio = "360:281"; // what the crop leaves, 720x562
             }},
         // Zoom "lbox".
         {"LboxFilePillarbox", File, None, 720, 576,
@@ -594,7 +594,7 @@ std::vector<TBuilderCase> Cases()
             720, 480,
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
-                o.VideoFilters = "crop=8:4:704:476,scale=320:212,pad=320:240:0:14";
+                o.VideoFilters = "crop=8:4:704:476,scale=320:216,pad=320:240:0:12";
             }},
         {"LboxTitleNoCrop", Title, None, 720, 480,
             [](TOutputOptions& o, TInputOptions&) {
@@ -606,8 +606,8 @@ std::vector<TBuilderCase> Cases()
         {"LboxTitleWithCrop", Title, [](TProfileParams&, TlvFilesRecord& r) { r.CropTop = 8; }, 720, 480,
             [](TOutputOptions& o, TInputOptions&) {
                 VideoDefaults(o);
-                o.AspectRatio = "320:212";
-                o.VideoFilters = "crop=0:8:720:472,scale=320:212,pad=320:240:0:14";
+                o.AspectRatio = "320:208";
+                o.VideoFilters = "crop=0:8:720:472,scale=320:208,pad=320:240:0:16";
             }},
         {"LboxTitleSameSize", Title, [](TProfileParams& p, TlvFilesRecord&) { p.VideoSize = "720x576"; }, 720, 576,
             [](TOutputOptions& o, TInputOptions&) {
@@ -807,14 +807,27 @@ struct TShapeCase {
     const char* Filters;
     int CropSides = 0;   // left and right (pan)
     const char* Format = "mp4";
+    int CropBottom = 0;  // the row's other margins
+    int CropLeftRight = 0;
 };
 
 std::vector<TShapeCase> ShapeCases()
 {
     return {
-        // Full: the frame is filled; a given size is shown at its own shape, "as source" keeps
-        // the source's.
-        {"FullWideTitleIntoDeviceFrame", Title, 720, 576, 3, "320x240", "full", 0, "320x240", "320:240", ""},
+        // Full: the frame is filled and shown at the source's shape, its pixels made as wide as
+        // that needs (anamorphic); "as source" keeps the source's pixels.
+        {"FullWideTitleIntoDeviceFrame", Title, 720, 576, 3, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullWideTitleIntoLargeFrame", Title, 720, 576, 3, "640x480", "full", 0, "640x480", "16:9", ""},
+        {"FullNarrowTitleIntoDeviceFrame", Title, 720, 576, 0, "320x240", "full", 0, "320x240", "320:240", ""},
+        {"FullNarrowTitleIntoWideFrame", Title, 720, 576, 0, "1280x720", "full", 0, "1280x720", "4:3", ""},
+        {"FullWideFileIntoDeviceFrame", File, 720, 576, 16.0 / 9.0, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullSquareWideFileIntoDeviceFrame", File, 1280, 720, 0, "320x240", "full", 0, "320x240", "16:9", ""},
+        {"FullSquareFileIntoItsShape", File, 1280, 720, 0, "640x360", "full", 0, "640x360", "640:360", ""},
+        // The crop's part of the picture is what is shown: its shape, as shown in the source.
+        {"FullWideTitleCropped", Title, 720, 576, 3, "320x240", "full", 72, "320x240", "64:27", "", 0, "mp4", 72},
+        // The 4:3 middle of a 16:9 picture fills a 4:3 frame with square pixels.
+        {"FullWideFileCroppedSides", File, 720, 576, 16.0 / 9.0, "640x480", "full", 0, "640x480", "640:480", "", 90,
+         "mp4", 0, 90},
         {"FullWideTitleAsSource", Title, 720, 576, 3, "as source", "full", 0, "720x576", "16:9", ""},
         {"FullNarrowTitleAsSource", Title, 720, 576, 0, "as source", "full", 0, "720x576", "4:3", ""},
         {"FullWideFileAsSource", File, 720, 576, 16.0 / 9.0, "as source", "full", 0, "720x576", "16:9", ""},
@@ -827,7 +840,16 @@ std::vector<TShapeCase> ShapeCases()
          "pad=1280:720:160:0"},
         // With crop the engine's frame before the filters is the title's own: square pixels.
         {"LboxWideTitleWithCrop", Title, 720, 576, 3, "320x240", "lbox", 8, "", "720:576",
-         "crop=0:8:720:568,scale=320:180,pad=320:240:0:30"},
+         "crop=0:8:720:568,scale=320:176,pad=320:240:0:32"},
+        // A crop keeps its shape inside the bars: 504x256 of a 16:9 title shows 716.8 wide, 2.8:1,
+        // so a 640x360 frame holds it 640x228 with 66 rows above and below.
+        {"LboxWideTitleCropped504x256", Title, 720, 576, 3, "640x360", "lbox", 160, "", "720:576",
+         "crop=108:160:504:256,scale=640:228,pad=640:360:0:66", 0, "mp4", 160, 108},
+        {"LboxWideFileCropped504x256", File, 720, 576, 16.0 / 9.0, "640x360", "lbox", 160, "", "720:576",
+         "crop=108:160:504:256,scale=640:228,pad=640:360:0:66", 0, "mp4", 160, 108},
+        // A tall crop of a square file gets bars at the sides: 200x300 in 320x240 is 160x240.
+        {"LboxSquareFileCroppedTall", File, 640, 480, 0, "320x240", "lbox", 90, "", "",
+         "crop=220:90:200:300,scale=160:240,pad=320:240:80:0", 0, "mp4", 90, 220},
         {"LboxWideTitleAsSource", Title, 720, 576, 3, "as source", "lbox", 0, "720x576", "16:9", "pad=720:576:0:0"},
         {"LboxWideFile", File, 720, 576, 16.0 / 9.0, "320x240", "lbox", 0, "", "720:576",
          "crop=0:0:720:576,scale=320:180,pad=320:240:0:30"},
@@ -919,6 +941,8 @@ TEST_P(BuildOptionsShape, FollowsThePictureAsShown)
     TlvFilesRecord row;
     row.ZoomMode = c.Zoom;
     row.CropTop = c.CropTop;
+    row.CropBottom = c.CropBottom;
+    row.CropLeft = row.CropRight = c.CropLeftRight;
     TOutputOptions out;
     TInputOptions in;
     TFixedFrameSizeAnswer question(false);

@@ -364,11 +364,12 @@ TEST_F(MainCommandsTest, AnAddressThatCannotBeOpenedIsSaidInAMessage)
     const QString readme = QUrl(QString::fromStdString(vek::GlobalObject()->HelpUrl())).toLocalFile();
     const std::string missing = (settings_.Dir() / "no manual here.md").string();
     const TCase cases[] = {
-        {"help", M().Help2, "", QStringLiteral("No program could open the manual:\n") + readme},
+        {"help", M().Help2, "", QStringLiteral("Cannot open ") + readme + QStringLiteral(": no program was found to show it.")},
         {"missing manual", M().Help2, vek::TGlobalObject::FileUrl(missing),
          QStringLiteral("The manual was not found:\n") + QString::fromStdString(missing)},
         {"web site", M().WebSite1, "",
-         QStringLiteral("No program could open the address:\n") + QString::fromStdString(vek::GlobalObject()->WebSiteUrl())},
+         QStringLiteral("Cannot open ") + QString::fromStdString(vek::GlobalObject()->WebSiteUrl()) +
+             QStringLiteral(": no web browser was found to show it.")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,10 +26,12 @@
 #include <iostream>
 #include <string>
 
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/mainwindow/TListSources.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
@@ -34,6 +39,7 @@
 #include "app/ui/skin/ThemeManager.h"
 #include "app/ui/widgets/TVideoSurface.h"
 #include "media/FFLogger.h"
+#include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/VideoPictureSupport.h"
@@ -66,13 +72,14 @@ const std::filesystem::path& Clip(double seconds = ClipSeconds)
     return clips.emplace(seconds, path).first->second;
 }
 
-// "HH:MM:SS.mmm" back to µs; -1 for anything else.
-std::int64_t ParseLongTime(const QString& text)
+// "H:MM:SS" back to µs; -1 for anything else (a fraction of a second included).
+std::int64_t ParseClock(const QString& text)
 {
-    int h = 0, m = 0, s = 0, ms = 0;
-    if (std::sscanf(text.toLatin1().constData(), "%d:%d:%d.%d", &h, &m, &s, &ms) != 4)
+    int h = 0, m = 0, s = 0;
+    char rest = 0;
+    if (std::sscanf(text.toLatin1().constData(), "%d:%2d:%2d%c", &h, &m, &s, &rest) != 3)
         return -1;
-    return ((static_cast<std::int64_t>(h) * 60 + m) * 60 + s) * 1000000LL + ms * 1000LL;
+    return ((static_cast<std::int64_t>(h) * 60 + m) * 60 + s) * 1000000LL;
 }
 
 int CountEntries(const char* folder)
@@ -253,7 +260,7 @@ TEST_F(PreviewPanelTest, ReleasingThePositionBarSeeksAndMovesThePositionLabel)
         const std::int64_t target = static_cast<std::int64_t>(c.Share * ClipSeconds * 1e6);
         // Paused: the seek shows its picture and reports its position.
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return std::abs(ParseLongTime(Area().lblTime()->text()) - target) < 600000; }, 10000))
+            [&] { return std::abs(ParseClock(Area().lblTime()->text()) - target) <= 1000000; }, 10000))
             << "share " << c.Share << ": " << Area().lblTime()->text().toStdString();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return std::abs(FrameNumberOf(Pan().Picture()) - target / 40000) <= 15; }, 10000))
@@ -273,8 +280,8 @@ TEST_F(PreviewPanelTest, StopReturnsTheStoppedStateAndABlackPanel)
     EXPECT_FALSE(window_->PreviewPaused);
     EXPECT_FALSE(window_->VADareva().FileOpen());
     EXPECT_EQ(Area().trcPreview()->value(), 0);
-    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("0:00:00"));
+    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("0:00:00"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Brightest(Pan().grab().toImage(), Pan().rect()), 0);
 }
@@ -287,7 +294,13 @@ TEST_F(PreviewPanelTest, TheEndOfTheClipStopsThePreview)
     Click(Area().imgbtnPlay());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->PreviewStopped; }, 15000));
     ExpectButtons(Stopped, "at the end");
-    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("00:00:00"));
+    // Back at the start, in one format, the length still the clip's.
+    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("0:00:00"));
+    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("0:00:01"));
+    QTest::qWait(200); // whatever the player still reports after its end
+    EXPECT_EQ(Area().lblTime()->text(), QStringLiteral("0:00:00"));
+    EXPECT_EQ(Area().lblPTS()->text(), QStringLiteral("0:00:01"));
+    EXPECT_EQ(Area().trcPreview()->value(), 0);
     // The clip is open again at its start, paused; play opens it anew.
     PlayUntilPictures(3);
     ExpectButtons(Playing, "played again");
@@ -363,11 +376,16 @@ TEST_F(PreviewPanelTest, VolumeAndMuteReachThePlayerAndTheSettings)
     volume->setValue(100);
     EXPECT_EQ(window_->VADareva().AudioVolume(), 100);
     EXPECT_EQ(settings_.Get("volume"), "<none>"); // only a mouse release stores it
-    // A click on the bar's left end pages down; the release stores the value.
-    QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(2, volume->height() / 2));
-    EXPECT_LT(volume->value(), 100);
-    EXPECT_EQ(window_->VADareva().AudioVolume(), volume->value());
-    EXPECT_EQ(settings_.Get("volume"), std::to_string(volume->value()));
+    // A click on the track puts the handle where it was clicked; the release stores the value.
+    for (const double share : {0.25, 0.9, 0.5}) {
+        const QPoint at(static_cast<int>(volume->width() * share), volume->height() / 2);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, at);
+        // The handle's middle under the click: the value of that place, within what the
+        // handle's own width takes from the track's ends.
+        EXPECT_NEAR(volume->value(), 128.0 * share, 128.0 * 0.08 + 1) << "share " << share;
+        EXPECT_EQ(window_->VADareva().AudioVolume(), volume->value());
+        EXPECT_EQ(settings_.Get("volume"), std::to_string(volume->value()));
+    }
 
     QCheckBox* mute = Area().ckMute();
     ASSERT_FALSE(mute->isChecked());
@@ -399,19 +417,20 @@ TEST_F(PreviewPanelTest, SnapshotsFollowThePreferences)
     PauseAndSettle();
     const int n = FrameNumberOf(Pan().Picture());
     ASSERT_GE(n, 0);
-    const QSize panel = Pan().size();
+    // The small picture is the picture as the panel shows it: 4:3, as large as the panel holds.
+    const QSize shown = Pan().PictureRect().size();
     const QSize full(ClipWidth, ClipHeight);
     struct TCase {
         int Full, Small, Bmp, Jpg;
-        std::vector<std::pair<const char*, QSize>> Files;
+        std::vector<std::pair<const char*, bool>> Files; // name, full size
     };
     const TCase cases[] = {
         {1, 1, 1, 1,
-         {{"Snapshot_full.bmp", full}, {"Snapshot_small.bmp", panel}, {"Snapshot_full.jpg", full},
-          {"Snapshot_small.jpg", panel}}},
-        {0, 1, 0, 1, {{"Snapshot_small.jpg", panel}}},
-        {1, 0, 1, 0, {{"Snapshot_full.bmp", full}}},
-        {1, 0, 0, 1, {{"Snapshot_full.jpg", full}}},
+         {{"Snapshot_full_0001.bmp", true}, {"Snapshot_small_0001.bmp", false}, {"Snapshot_full_0001.jpg", true},
+          {"Snapshot_small_0001.jpg", false}}},
+        {0, 1, 0, 1, {{"Snapshot_small_0001.jpg", false}}},
+        {1, 0, 1, 0, {{"Snapshot_full_0001.bmp", true}}},
+        {1, 0, 0, 1, {{"Snapshot_full_0001.jpg", true}}},
     };
     TUrlRecorder opened(QStringLiteral("file"));
     // A failed save would show a box: read it and fail.
@@ -427,14 +446,19 @@ TEST_F(PreviewPanelTest, SnapshotsFollowThePreferences)
         Click(Area().imgbtnSnap());
         ASSERT_TRUE(std::filesystem::is_directory(folder));
         EXPECT_EQ(CountEntries(folder.c_str()), static_cast<int>(c.Files.size()));
-        for (const auto& [name, size] : c.Files) {
+        for (const auto& [name, isFull] : c.Files) {
             QImageReader reader(QString::fromStdString((folder / name).string()));
             const QImage picture = reader.read();
             ASSERT_FALSE(picture.isNull()) << name << ": " << reader.errorString().toStdString();
-            EXPECT_EQ(picture.size(), size) << name;
+            if (isFull) {
+                EXPECT_EQ(picture.size(), full) << name;
+            } else {
+                EXPECT_NEAR(picture.width(), shown.width(), 2) << name;
+                EXPECT_NEAR(picture.height(), shown.height(), 2) << name;
+            }
             // The shown picture, at that size.
-            const QImage expected =
-                FixtureRgb(n, ClipWidth, ClipHeight).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage expected = FixtureRgb(n, ClipWidth, ClipHeight)
+                                        .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             EXPECT_LT(MeanDifference(picture, expected), 10.0) << name;
         }
     }
@@ -443,7 +467,7 @@ TEST_F(PreviewPanelTest, SnapshotsFollowThePreferences)
     EXPECT_EQ(opened.Urls().back().toLocalFile().toStdString(), folder.string() + "/");
 }
 
-TEST_F(PreviewPanelTest, TheJpegQualityOfThePreferencesIsUsedAndASecondSnapshotReplacesTheFirst)
+TEST_F(PreviewPanelTest, TheJpegQualityOfThePreferencesIsUsedAndEachSnapshotIsANewFile)
 {
     const std::filesystem::path folder = settings_.Dir() / "q";
     settings_.Set("SnapOutPutDir", folder.string());
@@ -460,15 +484,141 @@ TEST_F(PreviewPanelTest, TheJpegQualityOfThePreferencesIsUsedAndASecondSnapshotR
     TOnNextModal box([](QWidget*) {});
     box.Repeat();
     std::vector<std::uintmax_t> sizes;
+    int number = 0;
     for (const char* quality : {"5", "30", "95"}) {
         settings_.Set("jpgCmp", quality);
         Click(Area().imgbtnSnap());
-        sizes.push_back(std::filesystem::file_size(folder / "Snapshot_full.jpg"));
-        EXPECT_EQ(CountEntries(folder.c_str()), 1);
+        char name[64];
+        std::snprintf(name, sizeof name, "Snapshot_full_%04d.jpg", ++number);
+        ASSERT_TRUE(std::filesystem::exists(folder / name)) << name;
+        sizes.push_back(std::filesystem::file_size(folder / name));
+        EXPECT_EQ(CountEntries(folder.c_str()), number);
+        // The status bar names the file just written.
+        EXPECT_EQ(window_->statusBar()->currentMessage(),
+                  QStringLiteral("Snapshot saved: ") + QString::fromStdString((folder / name).string()));
     }
     EXPECT_LT(sizes[0], sizes[1]);
     EXPECT_LT(sizes[1], sizes[2]);
     EXPECT_EQ(box.Seen(), 0);
+}
+
+// Playing moves the position bar with the picture: paused twice further on, the bar stands
+// where the player's position is, further each time; a seek of the player's own moves it too.
+TEST_F(PreviewPanelTest, ThePositionBarFollowsPlayback)
+{
+    MakeAndShow();
+    AddFileRow(Clip());
+    window_->lvFiles().SelectRow(0);
+    QSlider* bar = Area().trcPreview();
+    auto expectAtPosition = [&](const char* when) {
+        const double duration = static_cast<double>(window_->PreviewDuration);
+        ASSERT_GT(duration, 0);
+        // The label and the bar tell the same place.
+        const std::int64_t shown = ParseClock(Area().lblTime()->text());
+        ASSERT_GE(shown, 0) << Area().lblTime()->text().toStdString();
+        const double fromLabel = shown / duration * bar->maximum();
+        const double fromPlayer = window_->VADareva().CurrentPosition() / duration * bar->maximum();
+        EXPECT_NEAR(bar->value(), fromPlayer, 0.05 * bar->maximum()) << when;
+        EXPECT_NEAR(bar->value(), fromLabel, 0.3 * bar->maximum() + 1) << when;
+    };
+    PlayUntilPictures(20);
+    PauseAndSettle();
+    expectAtPosition("first pause");
+    const int first = bar->value();
+    EXPECT_GT(first, 0);
+    PlayUntilPictures(30);
+    PauseAndSettle();
+    expectAtPosition("second pause");
+    EXPECT_GT(bar->value(), first);
+    // Not the user's hand: the player's own seek, paused, reports its place.
+    window_->VADareva().Seek(0, true, 3000000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(bar->value() - 0.75 * bar->maximum()) < 0.06 * bar->maximum(); }, 10000))
+        << bar->value() << " of " << bar->maximum();
+    // While the button is down on the bar, the hand wins over playback.
+    Click(Area().imgbtnPlay());
+    const QPoint at(bar->width() / 10, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, at);
+    const int held = bar->value();
+    const int pictures = Pan().PicturesShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= pictures + 3; }, 10000));
+    EXPECT_EQ(bar->value(), held);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at);
+}
+
+// The preview's snapshot of a 16:9 title (stored 720x576, 64:45 pixels) is shown at 16:9:
+// the full picture 1024x576, the title's square square in it, the small one 16:9 too. Two
+// snapshots are two files, the status bar names the newest, and a desktop without a file
+// manager is said to be so.
+TEST_F(PreviewPanelTest, ATitlesSnapshotsAreAtItsShapeNumberedAndSaid)
+{
+    const std::string missing = MissingDvdTools();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    TTempDir discDir("veksnapdisc");
+    TDvdFixture dvd;
+    TDvdTitleSetFixture wide;
+    wide.Wide = true;
+    wide.ShownSquare = 288;
+    wide.Audio = {{"en", 2, 440.0}};
+    wide.Titles = {{2.0, {}, false}};
+    dvd.TitleSets = {wide};
+    AuthorDvd(dvd, discDir.Path() / "DVD", discDir.Path() / "work");
+
+    const std::filesystem::path folder = settings_.Dir() / "shots";
+    settings_.Set("SnapOutPutDir", folder.string());
+    settings_.Set("snapBmp", "1");
+    settings_.Set("snapJpg", "0");
+    MakeAndShow();
+    window_->Sources().OpenDvdPath(QString::fromStdString((discDir.Path() / "DVD").string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Sources().Busy(); }, 60000));
+    ASSERT_EQ(window_->lvFiles().RowCount(), 1);
+    window_->lvFiles().SelectRow(0);
+    PlayUntilPictures(5);
+    PauseAndSettle();
+    // The panel shows it at 16:9 as well.
+    const QRect place = Pan().PictureRect();
+    EXPECT_NEAR(static_cast<double>(place.width()) / place.height(), 16.0 / 9.0, 0.03);
+
+    // No file manager here: the desktop refuses every address.
+    std::vector<QUrl> asked;
+    vek::SetDesktopOpen([&](const QUrl& url) {
+        asked.push_back(url);
+        return false;
+    });
+    Click(Area().imgbtnSnap());
+    Click(Area().imgbtnSnap());
+    vek::SetDesktopOpen(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].toLocalFile().toStdString(), folder.string() + "/");
+    EXPECT_EQ(CountEntries(folder.c_str()), 4);
+    const QString newest = QString::fromStdString((folder / "Snapshot_full_0002.bmp").string());
+    EXPECT_EQ(window_->statusBar()->currentMessage(),
+              QStringLiteral("Snapshot saved: ") + newest +
+                  QStringLiteral(" (and 1 more); no file manager could open its folder"));
+
+    for (const char* name : {"Snapshot_full_0001.bmp", "Snapshot_full_0002.bmp"}) {
+        const QImage full(QString::fromStdString((folder / name).string()));
+        ASSERT_EQ(full.size(), QSize(1024, 576)) << name;
+        // The black square: its extent across the middle row and down the middle column.
+        auto dark = [&](int x, int y) { return qGray(full.pixel(x, y)) < 40; };
+        int left = full.width() / 2, right = full.width() / 2, top = full.height() / 2, bottom = full.height() / 2;
+        while (left > 0 && dark(left - 1, full.height() / 2))
+            --left;
+        while (right < full.width() - 1 && dark(right + 1, full.height() / 2))
+            ++right;
+        while (top > 0 && dark(full.width() / 2, top - 1))
+            --top;
+        while (bottom < full.height() - 1 && dark(full.width() / 2, bottom + 1))
+            ++bottom;
+        const int width = right - left + 1;
+        const int height = bottom - top + 1;
+        EXPECT_NEAR(height, 288, 6) << name;
+        EXPECT_NEAR(width, height, 6) << name << ": " << width << "x" << height;
+    }
+    const QImage small(QString::fromStdString((folder / "Snapshot_small_0002.bmp").string()));
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NEAR(static_cast<double>(small.width()) / small.height(), 16.0 / 9.0, 0.03);
+    Click(Area().imgbtnStop());
 }
 
 TEST_F(PreviewPanelTest, ASnapshotFolderThatCannotBeMadeWarnsAndTheDefaultFolderTakesTheSnapshot)
@@ -505,7 +655,7 @@ TEST_F(PreviewPanelTest, ASnapshotFolderThatCannotBeMadeWarnsAndTheDefaultFolder
                                 QStringLiteral(".It will create default directory ") +
                                 QString::fromStdString((tempHome / "Videos").string()) + QStringLiteral("!"));
     EXPECT_EQ(settings_.Get("SnapOutPutDir"), (tempHome / "Videos").string());
-    QImageReader reader(QString::fromStdString((tempHome / "Videos" / "Snapshot_full.jpg").string()));
+    QImageReader reader(QString::fromStdString((tempHome / "Videos" / "Snapshot_full_0001.jpg").string()));
     EXPECT_EQ(reader.read().size(), QSize(ClipWidth, ClipHeight));
 }
 

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -18,11 +19,14 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,7 +195,8 @@ TEST_F(ProgressDialogTest, ShowsTheStatedControlsAndStartsCleared)
     EXPECT_EQ(dialog_->imgbtnSnap()->toolTip(), QStringLiteral("Save snapshot picture"));
     EXPECT_EQ(dialog_->Timer1()->interval(), 100);
     const char* captions[][2] = {{"lbl1", "Current Time:"}, {"lbl2", "Length:"}, {"lbl3", "File Size:"},
-                                 {"lbl4", "Progress:"},     {"lbl5", "File:"}};
+                                 {"lbl4", "Progress:"},     {"lbl5", "File:"},   {"lbl6", "Speed:"},
+                                 {"lbl7", "Time Left:"}};
     for (const auto& [name, text] : captions) {
         auto* label = dialog_->findChild<QLabel*>(QLatin1String(name));
         ASSERT_NE(label, nullptr) << name;
@@ -204,7 +209,13 @@ TEST_F(ProgressDialogTest, ShowsTheStatedControlsAndStartsCleared)
     dialog_->ckShutDown()->setChecked(true);
     dialog_->ckOpen()->setChecked(false);
     dialog_->open();
-    EXPECT_EQ(dialog_->size(), QSize(420, 460));
+    EXPECT_EQ(dialog_->size(), vek::TProgressDialog::DialogSize());
+    // Everything fits the fixed size.
+    EXPECT_LE(dialog_->layout()->minimumSize().height(), dialog_->height());
+    EXPECT_LE(dialog_->layout()->minimumSize().width(), dialog_->width());
+    EXPECT_EQ(dialog_->progbarBatch()->value(), 0);
+    EXPECT_EQ(dialog_->lblSpeed()->text(), QString());
+    EXPECT_EQ(dialog_->lblTimeLeft()->text(), QString());
     EXPECT_TRUE(dialog_->ckOpen()->isChecked());
     EXPECT_TRUE(dialog_->btnPause()->isEnabled());
     EXPECT_FALSE(dialog_->btnResume()->isEnabled());
@@ -583,17 +594,17 @@ TEST_F(ProgressDialogTest, WithoutAPowerOffTheShutDownBoxIsDisabled)
     EXPECT_TRUE(dialog_->ckShutDown()->isEnabled());
 }
 
-TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskFor)
+TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskForNumberedAndSaysWhere)
 {
     AddTask(8.0, "snap.avi");
     ASSERT_TRUE(OpenAndPauseAtFirstPicture());
     dialog_->Timer1Timer();
     const fs::path snaps = dir_ / "snaps";
     QTest::mouseClick(dialog_->imgbtnSnap(), Qt::LeftButton);
-    const QImage fullBmp(QString::fromStdString((snaps / "Snapshot_full.bmp").string()));
-    const QImage smallBmp(QString::fromStdString((snaps / "Snapshot_small.bmp").string()));
-    const QImage fullJpg(QString::fromStdString((snaps / "Snapshot_full.jpg").string()));
-    const QImage smallJpg(QString::fromStdString((snaps / "Snapshot_small.jpg").string()));
+    const QImage fullBmp(QString::fromStdString((snaps / "Snapshot_full_0001.bmp").string()));
+    const QImage smallBmp(QString::fromStdString((snaps / "Snapshot_small_0001.bmp").string()));
+    const QImage fullJpg(QString::fromStdString((snaps / "Snapshot_full_0001.jpg").string()));
+    const QImage smallJpg(QString::fromStdString((snaps / "Snapshot_small_0001.jpg").string()));
     EXPECT_EQ(fullBmp.size(), QSize(160, 120));
     EXPECT_EQ(smallBmp.size(), QSize(372, 210));
     EXPECT_EQ(fullJpg.size(), QSize(160, 120));
@@ -603,21 +614,172 @@ TEST_F(ProgressDialogTest, TheSnapshotButtonWritesThePicturesTheSettingsAskFor)
     EXPECT_EQ(smallBmp.convertToFormat(QImage::Format_RGB888),
               dialog_->imgPreview()->grab().toImage().convertToFormat(QImage::Format_RGB888));
     EXPECT_EQ(FrameNumberOf(fullJpg), FrameNumberOf(fullBmp));
+    // The dialog says what was written: the first file by name, every file with its folder in
+    // the tooltip.
+    EXPECT_TRUE(dialog_->lblSnap()->text().startsWith(QStringLiteral("Saved: "))) << dialog_->lblSnap()->text().toStdString();
+    EXPECT_TRUE(dialog_->lblSnap()->text().contains(QStringLiteral("Snapshot_full_0001.bmp")))
+        << dialog_->lblSnap()->text().toStdString();
+    EXPECT_TRUE(dialog_->lblSnap()->text().endsWith(QStringLiteral(" (+3)")));
+    EXPECT_EQ(dialog_->lblSnap()->toolTip().split(QLatin1Char('\n')).size(), 4);
+    EXPECT_TRUE(dialog_->lblSnap()->toolTip().contains(QString::fromStdString((snaps / "Snapshot_small_0001.jpg").string())));
 
-    // Only the full bitmap: the others stay as the first click left them.
-    for (const char* name : {"Snapshot_full.bmp", "Snapshot_small.bmp", "Snapshot_full.jpg", "Snapshot_small.jpg"})
-        fs::remove(snaps / name);
+    // Only the full bitmap, numbered after the first click's: nothing of the first is touched.
+    const auto firstWritten = fs::last_write_time(snaps / "Snapshot_full_0001.bmp");
     vek::TAppSettings settings(global_.SettingsIniPath());
     settings.SetSnapSmallSize(0);
     settings.SetSnapJpg(0);
     QTest::mouseClick(dialog_->imgbtnSnap(), Qt::LeftButton);
-    EXPECT_TRUE(fs::exists(snaps / "Snapshot_full.bmp"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small.bmp"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_full.jpg"));
-    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small.jpg"));
+    EXPECT_TRUE(fs::exists(snaps / "Snapshot_full_0002.bmp"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small_0002.bmp"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_full_0002.jpg"));
+    EXPECT_FALSE(fs::exists(snaps / "Snapshot_small_0002.jpg"));
+    EXPECT_EQ(fs::last_write_time(snaps / "Snapshot_full_0001.bmp"), firstWritten);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(snaps))
+        ++files;
+    EXPECT_EQ(files, 5);
+    EXPECT_TRUE(dialog_->lblSnap()->text().contains(QStringLiteral("Snapshot_full_0002.bmp")));
 
     QTest::mouseClick(dialog_->btnCancel(), Qt::LeftButton);
     EXPECT_FALSE(dialog_->isVisible());
+}
+
+// The figures from the reports as the converter delivers them, on a clock the test turns
+// (a second further after each report): the speed and the time left are the shown task's,
+// measured between its first report and its latest, and the batch bar counts ended tasks
+// whole and running ones by their share. Each row: a report (or an end) and what shows.
+TEST_F(ProgressDialogTest, SpeedTimeLeftAndTheBatchBarFollowTheReports)
+{
+    // A batch of two whose worker is held at its first picture, before any report of its
+    // own: the rows' reports are the only ones the dialog sees.
+    AddTask(1.0, "figures_a.avi", true);
+    AddTask(1.0, "figures_b.avi", true);
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool held = false;
+    bool released = false;
+    controller_->SetCustomHook([&](vek::THookInfo& info) {
+        if (info.TaskIndex != 0 || info.FrameNumber != 1)
+            return;
+        std::unique_lock lock(gateLock);
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(gateLock);
+        released = true;
+        gateChanged.notify_all();
+    };
+    std::int64_t now = 0;
+    dialog_->SetClock([&] { return now; });
+    dialog_->open();
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(gateLock);
+            return held;
+        },
+        60000);
+    if (!reached)
+        release();
+    ASSERT_TRUE(reached);
+    QCoreApplication::processEvents();
+    struct TCase {
+        int Task;
+        int Frame;            // -1: the task ends
+        std::int64_t Current; // µs of 10 s
+        const char* Speed;
+        const char* Left;
+        int Batch;
+    };
+    const TCase cases[] = {
+        {0, 10, 1000000, "", "", 5},
+        {0, 60, 3000000, "50.0 fps", "0:00:04", 15}, // 2 s of clip a second: 7 s left in 3.5 s
+        {0, 110, 5000000, "50.0 fps", "0:00:03", 25},
+        {0, -1, 0, "50.0 fps", "0:00:03", 50},
+        {1, 5, 1000000, "", "", 55},
+        {1, 30, 2000000, "25.0 fps", "0:00:08", 60},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE("row " + std::to_string(i));
+        if (c.Frame < 0) {
+            emit controller_->terminated(vek::TTerminateInfo{c.Task, true, false, ""});
+        } else {
+            vek::TProgressInfo info;
+            info.TaskIndex = c.Task;
+            info.FileIndex = 0;
+            info.FrameNumber = c.Frame;
+            info.CurrentDuration = c.Current;
+            info.TotalDuration = 10000000;
+            emit controller_->progress(info);
+        }
+        now += 1000000;
+        EXPECT_EQ(dialog_->lblSpeed()->text(), QLatin1String(c.Speed));
+        EXPECT_EQ(dialog_->lblTimeLeft()->text(), QLatin1String(c.Left));
+        EXPECT_EQ(dialog_->progbarBatch()->value(), c.Batch);
+        EXPECT_EQ(dialog_->progbarBatch()->text(), QStringLiteral("Batch: %1%").arg(c.Batch));
+    }
+    release();
+    QTest::mouseClick(dialog_->btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(dialog_->isVisible());
+}
+
+// A real batch of two held in its second task's 20th picture (the frame hook waits for the
+// test): the first task counts whole, the second by what it reported; released, the bar
+// ends full.
+TEST_F(ProgressDialogTest, TheBatchBarAtAHeldPointOfARealBatch)
+{
+    AddTask(1.0, "held1.avi", true);
+    AddTask(2.0, "held2.avi", true);
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool held = false;
+    bool released = false;
+    controller_->SetCustomHook([&](vek::THookInfo& info) {
+        if (info.TaskIndex != 1 || info.FrameNumber != 20)
+            return;
+        std::unique_lock lock(gateLock);
+        held = true;
+        gateChanged.notify_all();
+        gateChanged.wait(lock, [&] { return released; });
+    });
+    auto release = [&] {
+        std::lock_guard lock(gateLock);
+        released = true;
+        gateChanged.notify_all();
+    };
+    std::int64_t lastOfSecond = 0;
+    std::int64_t totalOfSecond = 0;
+    QObject::connect(controller_.get(), &vek::TConverterController::progress, dialog_.get(),
+                     [&](const vek::TProgressInfo& info) {
+                         if (info.TaskIndex == 1) {
+                             lastOfSecond = info.CurrentDuration;
+                             totalOfSecond = info.TotalDuration;
+                         }
+                     });
+    dialog_->open();
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(gateLock);
+            return held;
+        },
+        60000);
+    QCoreApplication::processEvents();
+    const int atGate = dialog_->progbarBatch()->value();
+    const QString placeAtGate = dialog_->lblProgress()->text();
+    release();
+    ASSERT_TRUE(reached) << "the second task never reached its 20th picture";
+    const int expected = totalOfSecond > 0
+                             ? static_cast<int>(std::floor((1.0 + static_cast<double>(lastOfSecond) / totalOfSecond) * 50.0))
+                             : 50;
+    EXPECT_EQ(atGate, expected);
+    EXPECT_GE(atGate, 50);
+    EXPECT_LT(atGate, 100);
+    EXPECT_EQ(placeAtGate, totalOfSecond > 0 ? QStringLiteral("[2/2]") : QStringLiteral("[1/2]"));
+    ASSERT_TRUE(WaitForClose());
+    EXPECT_TRUE(dialog_->BatchCompleted());
+    EXPECT_EQ(dialog_->progbarBatch()->value(), 100);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/AppSettings.h"
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/dialogs/TDirectoryPicker.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/SpinBoxTyping.h"
@@ -236,7 +237,7 @@ void TPreferenceDialog::btnOpenClick()
 {
     if (edtSnapDirectory_->text().size() > 2) {
         const std::string folder = TAppSettings(settingsPath_).SnapOutPutDir();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        OpenOnDesktop(this, QUrl::fromLocalFile(QString::fromStdString(folder)));
     }
 }
 

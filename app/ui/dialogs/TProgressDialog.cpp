@@ -1,7 +1,7 @@
 #include "app/ui/dialogs/TProgressDialog.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +16,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
 
 #include "app/core/AppSettings.h"
 #include "app/core/GlobalObject.h"
 #include "app/core/SnapshotPlan.h"
 #include "app/core/CropGeometry.h"
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TMessageBoxWarning.h"
 #include "app/ui/bridge/TPowerOff.h"
@@ -54,12 +57,18 @@ QString Seconds(std::int64_t microseconds)
     return QString::number(seconds) + (seconds == 1 ? QStringLiteral(" Second") : QStringLiteral(" Seconds"));
 }
 
+std::int64_t SteadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalObject& global,
                                  std::shared_ptr<TPowerOff> powerOff, QWidget* parent)
     : QDialog(parent), converter_(converter), global_(global), powerOff_(std::move(powerOff)),
-      openFolder_([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      openFolder_([this](const QUrl& url) { OpenOnDesktop(parentWidget(), url); }), clock_(&SteadyMicroseconds),
       canvas_(PreviewSize(), QImage::Format_RGB888)
 {
     setObjectName(QStringLiteral("frmProgress"));
@@ -77,10 +86,19 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     lblSize_ = Value("lblSize", this);
     lblProgress_ = Value("lblProgress", this);
     lblOutput_ = Value("lblOutput", this);
+    lblSpeed_ = Value("lblSpeed", this);
+    lblTimeLeft_ = Value("lblTimeLeft", this);
+    lblSnap_ = Value("lblSnap", this);
+    lblSnap_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     progbarFile_ = new QProgressBar(this);
     progbarFile_->setObjectName(QStringLiteral("progbarFile"));
     progbarFile_->setRange(0, 100);
     progbarFile_->setTextVisible(true);
+    progbarBatch_ = new QProgressBar(this);
+    progbarBatch_->setObjectName(QStringLiteral("progbarBatch"));
+    progbarBatch_->setRange(0, 100);
+    progbarBatch_->setTextVisible(true);
+    progbarBatch_->setFormat(QStringLiteral("Batch: %p%"));
     btnPause_ = new QPushButton(QStringLiteral("Pause"), this);
     btnPause_->setObjectName(QStringLiteral("btnPause"));
     btnResume_ = new QPushButton(QStringLiteral("Resume"), this);
@@ -105,20 +123,26 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setInterval(100);
 
+    // Two columns of figures: the task's times on the left, its speed and place on the right.
     auto* figures = new QGridLayout;
-    figures->setHorizontalSpacing(10);
+    figures->setHorizontalSpacing(8);
     figures->setVerticalSpacing(4);
-    const std::pair<QLabel*, QLabel*> rows[] = {
-        {Caption("lbl1", "Current Time:", this), lblTime_}, {Caption("lbl2", "Length:", this), lblLength_},
-        {Caption("lbl3", "File Size:", this), lblSize_},    {Caption("lbl4", "Progress:", this), lblProgress_},
-        {Caption("lbl5", "File:", this), lblOutput_}};
+    const std::pair<QLabel*, QLabel*> cells[][2] = {
+        {{Caption("lbl1", "Current Time:", this), lblTime_}, {Caption("lbl6", "Speed:", this), lblSpeed_}},
+        {{Caption("lbl2", "Length:", this), lblLength_}, {Caption("lbl7", "Time Left:", this), lblTimeLeft_}},
+        {{Caption("lbl3", "File Size:", this), lblSize_}, {Caption("lbl4", "Progress:", this), lblProgress_}}};
     int row = 0;
-    for (const auto& [caption, value] : rows) {
-        figures->addWidget(caption, row, 0, Qt::AlignRight);
-        figures->addWidget(value, row, 1);
+    for (const auto& line : cells) {
+        for (int column = 0; column < 2; ++column) {
+            figures->addWidget(line[column].first, row, 2 * column, Qt::AlignRight);
+            figures->addWidget(line[column].second, row, 2 * column + 1);
+        }
         ++row;
     }
+    figures->addWidget(Caption("lbl5", "File:", this), row, 0, Qt::AlignRight);
+    figures->addWidget(lblOutput_, row, 1, 1, 3);
     figures->setColumnStretch(1, 1);
+    figures->setColumnStretch(3, 1);
 
     auto* preview = new QHBoxLayout;
     preview->addStretch(1);
@@ -127,7 +151,7 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(imgbtnSnap_);
-    buttons->addStretch(1);
+    buttons->addWidget(lblSnap_, 1);
     buttons->addWidget(btnPause_);
     buttons->addWidget(btnResume_);
     buttons->addWidget(btnCancel_);
@@ -138,6 +162,7 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     layout->addLayout(preview);
     layout->addLayout(figures);
     layout->addWidget(progbarFile_);
+    layout->addWidget(progbarBatch_);
     layout->addWidget(ckShutDown_);
     layout->addWidget(ckOpen_);
     layout->addStretch(1);
@@ -180,7 +205,7 @@ void TProgressDialog::showEvent(QShowEvent* event)
 void TProgressDialog::FormShow()
 {
     setFixedSize(DialogSize());
-    for (QLabel* label : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_}) {
+    for (QLabel* label : {lblTime_, lblLength_, lblSize_, lblProgress_, lblOutput_, lblSpeed_, lblTimeLeft_, lblSnap_}) {
         label->clear();
     }
     ckOpen_->setChecked(true); // the shut-down box keeps its state
@@ -191,6 +216,8 @@ void TProgressDialog::FormShow()
     imgPreview_->setPixmap(QPixmap::fromImage(canvas_));
     progbarFile_->setRange(0, 100);
     progbarFile_->setValue(0);
+    progbarBatch_->setValue(0);
+    figures_.Start(converter_.TaskCount(), clock_());
     running_ = true;
     stopped_ = false;
     completed_ = false;
@@ -249,9 +276,21 @@ bool TProgressDialog::Follows(int taskIndex)
 
 void TProgressDialog::OnProgress(const TProgressInfo& info)
 {
-    if (!running_ || !Follows(info.TaskIndex)) {
+    if (!running_) {
         return;
     }
+    // Every running task counts for the batch, also one that is not on show.
+    if (info.TaskIndex >= 0 && endedTasks_.count(info.TaskIndex) == 0) {
+        figures_.Report(info.TaskIndex, info.FrameNumber, info.CurrentDuration, info.TotalDuration, clock_());
+        ShowBatch();
+    }
+    if (!Follows(info.TaskIndex)) {
+        return;
+    }
+    const double fps = figures_.FramesPerSecond(info.TaskIndex);
+    lblSpeed_->setText(fps >= 0 ? QString::number(fps, 'f', 1) + QStringLiteral(" fps") : QString());
+    const std::int64_t left = figures_.TaskTimeLeft(info.TaskIndex);
+    lblTimeLeft_->setText(left >= 0 ? QString::fromStdString(TimeLeftText(left)) : QString());
     if (info.TotalDuration > 0) {
         const std::int64_t percent = info.CurrentDuration * 100 / info.TotalDuration;
         progbarFile_->setValue(static_cast<int>(std::clamp<std::int64_t>(percent, 0, 100)));
@@ -311,6 +350,8 @@ void TProgressDialog::OnTerminate(const TTerminateInfo& info)
         const bool followed = !runningTasks_.empty() && info.TaskIndex == *runningTasks_.rbegin();
         runningTasks_.erase(info.TaskIndex);
         endedTasks_.insert(info.TaskIndex);
+        figures_.Ended(info.TaskIndex);
+        ShowBatch();
         if (info.Finished) {
             if (followed || runningTasks_.empty()) { // not while another task is on show
                 progbarFile_->setValue(100);
@@ -321,6 +362,14 @@ void TProgressDialog::OnTerminate(const TTerminateInfo& info)
         return;
     }
     BatchEnded();
+}
+
+void TProgressDialog::ShowBatch()
+{
+    progbarBatch_->setValue(static_cast<int>(std::floor(figures_.BatchShare() * 100.0)));
+    const std::int64_t left = figures_.BatchTimeLeft(clock_());
+    progbarBatch_->setToolTip(left >= 0 ? QStringLiteral("Time left for the batch: ") + QString::fromStdString(TimeLeftText(left))
+                                        : QString());
 }
 
 void TProgressDialog::BatchEnded()
@@ -362,12 +411,22 @@ void TProgressDialog::imgbtnSnapClick()
     TMessageBoxWarning warning(this);
     const TSnapshotPlan plan = PlanSnapshot(settings, warning);
     QStringList failed;
+    QStringList written;
     for (const TSnapshotFile& file : plan.Files) {
         const QImage& picture = file.Full ? full : small;
         const QString path = QString::fromStdString(file.Path);
-        if (!picture.save(path, file.Jpeg ? "JPG" : "BMP", file.Jpeg ? plan.JpegQuality : -1)) {
+        if (picture.save(path, file.Jpeg ? "JPG" : "BMP", file.Jpeg ? plan.JpegQuality : -1)) {
+            written << path;
+        } else {
             failed << path;
         }
+    }
+    if (!written.isEmpty()) {
+        // The folder and the first name; the tooltip lists them all.
+        // The name of the first file; the tooltip gives every file with its folder.
+        const QString more = written.size() > 1 ? QStringLiteral(" (+%1)").arg(written.size() - 1) : QString();
+        lblSnap_->setText(QStringLiteral("Saved: ") + QFileInfo(written.first()).fileName() + more);
+        lblSnap_->setToolTip(written.join(QLatin1Char('\n')));
     }
     if (!failed.isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("Warning"),

@@ -14,6 +14,8 @@
 #include <memory>
 #include <set>
 
+#include "app/core/ProgressFigures.h"
+
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -38,7 +40,7 @@ public:
                     QWidget* parent);
     ~TProgressDialog() override;
 
-    static QSize DialogSize() { return {420, 460}; }
+    static QSize DialogSize() { return {420, 500}; }
     static QSize PreviewSize() { return {372, 210}; }
     static QColor PreviewBackground() { return {166, 202, 240}; }
 
@@ -47,6 +49,10 @@ public:
     // Opens the output folder at the end of the batch; the desktop's handler by default.
     using TFolderOpener = std::function<void(const QUrl&)>;
     void SetFolderOpener(TFolderOpener opener) { openFolder_ = std::move(opener); }
+    // The clock the speed and the times left are measured with, in µs; a steady clock by
+    // default.
+    using TClock = std::function<std::int64_t()>;
+    void SetClock(TClock clock) { clock_ = std::move(clock); }
 
     // The File label's text for an item caption: whole below 51 characters, else its first
     // 44 characters, "..", and the text from its last ".".
@@ -65,7 +71,13 @@ public:
     QLabel* lblSize() const { return lblSize_; }
     QLabel* lblProgress() const { return lblProgress_; }
     QLabel* lblOutput() const { return lblOutput_; }
+    QLabel* lblSpeed() const { return lblSpeed_; }
+    QLabel* lblTimeLeft() const { return lblTimeLeft_; }
+    // Where the last snapshot went.
+    QLabel* lblSnap() const { return lblSnap_; }
     QProgressBar* progbarFile() const { return progbarFile_; }
+    // The whole batch's share done.
+    QProgressBar* progbarBatch() const { return progbarBatch_; }
     QPushButton* btnPause() const { return btnPause_; }
     QPushButton* btnResume() const { return btnResume_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -100,11 +112,14 @@ private:
     // Notes an event of the task; true when the figures and the picture follow it.
     bool Follows(int taskIndex);
     void RunEndActions();
+    void ShowBatch();
 
     TConverterController& converter_;
     const TGlobalObject& global_;
     std::shared_ptr<TPowerOff> powerOff_;
     TFolderOpener openFolder_;
+    TClock clock_;
+    TProgressFigures figures_;
     QStringList captions_;
 
     QImage previewFrame_;
@@ -122,7 +137,11 @@ private:
     QLabel* lblSize_ = nullptr;
     QLabel* lblProgress_ = nullptr;
     QLabel* lblOutput_ = nullptr;
+    QLabel* lblSpeed_ = nullptr;
+    QLabel* lblTimeLeft_ = nullptr;
+    QLabel* lblSnap_ = nullptr;
     QProgressBar* progbarFile_ = nullptr;
+    QProgressBar* progbarBatch_ = nullptr;
     QPushButton* btnPause_ = nullptr;
     QPushButton* btnResume_ = nullptr;
     QPushButton* btnCancel_ = nullptr;

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "app/ui/dialogs/TAboutDialog.h"
 #include "app/ui/dialogs/TFileInfoDialog.h"
 #include "app/ui/dialogs/TLogWindow.h"
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/dialogs/TProgressDialog.h"
 #include "app/ui/dialogs/TProfileSettingsDialog.h"
 #include "app/ui/mainwindow/MainWindowCaption.h"
@@ -54,14 +54,10 @@ namespace vek {
 
 namespace {
 
-// A failure says so: without it the command would seem to do nothing.
-void OpenAddress(QWidget* window, const std::string& address)
+// No browser: a warning says so.
+void OpenAddress(QWidget* parent, const std::string& address)
 {
-    const QUrl url(QString::fromStdString(address));
-    if (!QDesktopServices::openUrl(url)) {
-        OpenMessageBox(window, QMessageBox::Warning, QStringLiteral("Warning"),
-                       QStringLiteral("No program could open the address:\n") + url.toString());
-    }
+    OpenOnDesktop(parent, QUrl(QString::fromStdString(address)));
 }
 
 } // namespace
@@ -440,13 +436,8 @@ void TMainWindow::Help2Click()
                        QStringLiteral("The manual was not found:\n") + url.toLocalFile());
         return;
     }
-    if (!QDesktopServices::openUrl(url)) {
-        OpenMessageBox(this, QMessageBox::Warning, QStringLiteral("Warning"),
-                       QStringLiteral("No program could open the manual:\n") +
-                           (url.isLocalFile() ? url.toLocalFile() : url.toString()));
-    }
+    OpenOnDesktop(this, url);
 }
-
 void TMainWindow::WebSite1Click() { OpenAddress(this, GlobalObject()->WebSiteUrl()); }
 void TMainWindow::SupportandContact1Click() { OpenAddress(this, SupportPageUrl(*GlobalObject())); }
 

@@ -1,12 +1,13 @@
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/dialogs/TDirectoryPicker.h"
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/skin/ProgramPictures.h"
@@ -70,7 +71,7 @@ void TOutputDirectoryArea::btnOpenClick()
 {
     const std::string folder = WindowSettings().OutPutDir();
     if (edDirectory_->text().size() > 2) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        OpenOnDesktop(this, QUrl::fromLocalFile(QString::fromStdString(folder)));
     }
 }
 

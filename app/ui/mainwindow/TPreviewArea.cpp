@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/skin/ProgramPictures.h"
+#include "app/ui/widgets/TSelectionTrackBar.h"
 
 namespace vek {
 
@@ -44,7 +45,8 @@ TPreviewArea::TPreviewArea(QWidget* parent) : QGroupBox(parent)
     lblPTS_->setObjectName(QStringLiteral("lblPTS"));
     trcPreview_ = new QSlider(Qt::Horizontal, this);
     trcPreview_->setObjectName(QStringLiteral("trcPreview"));
-    trcVolume_ = new QSlider(Qt::Horizontal, this);
+    // A click on the volume track puts the handle there, as on the editing dialogs' bars.
+    trcVolume_ = new TSelectionTrackBar(this);
     trcVolume_->setObjectName(QStringLiteral("trcVolume"));
     trcVolume_->setRange(0, 128);
     trcVolume_->setToolTip(QStringLiteral("volume"));
@@ -82,8 +84,8 @@ void TPreviewArea::ShowStopped()
     imgbtnSnap_->setEnabled(false);
     trcPreview_->setValue(0);
     trcPreview_->setEnabled(false);
-    lblTime_->setText(QStringLiteral("00:00:00"));
-    lblPTS_->setText(QStringLiteral("00:00:00"));
+    lblTime_->setText(QStringLiteral("0:00:00"));
+    lblPTS_->setText(QStringLiteral("0:00:00"));
 }
 
 } // namespace vek

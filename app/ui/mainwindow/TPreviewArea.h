@@ -18,7 +18,7 @@ public:
     explicit TPreviewArea(QWidget* parent);
 
     // Buttons as when stopped: play enabled; pause, stop and snapshot disabled; the
-    // position bar disabled and at 0; both times "00:00:00".
+    // position bar disabled and at 0; both times "0:00:00".
     void ShowStopped();
 
     // The picture panel the player draws into.

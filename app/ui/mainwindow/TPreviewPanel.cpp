@@ -1,7 +1,6 @@
 #include "app/ui/mainwindow/TPreviewPanel.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMessageBox>
@@ -9,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -18,8 +18,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/CropGeometry.h"
 #include "app/core/EditDialogTexts.h"
 #include "app/core/SnapshotPlan.h"
+#include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/bridge/TMessageBoxWarning.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/mainwindow/TFileList.h"
@@ -48,6 +50,26 @@ QSize DeviceSize(const QWidget& widget)
 int ValueAt(const QSlider& slider, int x)
 {
     return QStyle::sliderValueFromPosition(slider.minimum(), slider.maximum(), x, std::max(1, slider.width()));
+}
+
+// The preview's one time format, whole seconds as H:MM:SS (the list's too).
+QString TimeLabel(qint64 microseconds)
+{
+    return QString::fromStdString(ClockText(microseconds > 0 ? (microseconds + 500000) / 1000000 : 0));
+}
+
+// The stored picture at its display shape: the rows kept, the width made what the shape
+// asks (a 16:9 title of 720x576 gives 1024x576).
+QImage AtDisplayAspect(const QImage& frame, double aspect)
+{
+    if (aspect <= 0 || frame.height() <= 0) {
+        return frame;
+    }
+    const int width = std::max(1, static_cast<int>(std::lround(frame.height() * aspect)));
+    if (width == frame.width()) {
+        return frame;
+    }
+    return frame.scaled(width, frame.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace
@@ -166,6 +188,9 @@ void TPreviewPanel::OpenRow(int index, bool fixedTitle)
     }
     const TlvFilesRecord& record = row->Record;
     std::string name;
+    titleOpen_ = record.SourceFile.empty();
+    openTitle_ = record.TitleInfo;
+    displayAspect_ = 0;
     if (!record.SourceFile.empty()) {
         // A file row plays its own file; only title rows read the disc.
         name = record.SourceFile;
@@ -226,9 +251,9 @@ void TPreviewPanel::VADarevaFileOpen(qint64 duration, int frameWidth, int frameH
                   frameWidth, frameHeight);
     Log(QString::fromLatin1(line));
     window_.PreviewDuration = duration;
-    // H:MM:SS of the duration rounded to whole seconds.
-    const qint64 seconds = duration > 0 ? (duration + 500000) / 1000000 : 0;
-    area_.lblPTS()->setText(QString::fromStdString(ClockText(seconds)));
+    LearnDisplayAspect();
+    area_.lblTime()->setText(TimeLabel(0));
+    area_.lblPTS()->setText(TimeLabel(duration));
     QSlider* bar = area_.trcPreview();
     bar->setTickInterval(1);
     bar->setMaximum(std::max(1, bar->width()));
@@ -239,8 +264,36 @@ void TPreviewPanel::VADarevaFileOpen(qint64 duration, int frameWidth, int frameH
 
 void TPreviewPanel::VADarevaPosition(qint64 position)
 {
-    area_.lblTime()->setText(QString::fromStdString(LongTimeText(position)));
+    if (window_.PreviewStopped) {
+        return; // the end's return to the start, or a late report: the labels stay
+    }
+    area_.lblTime()->setText(TimeLabel(position));
+    FollowPosition(position);
 }
+
+void TPreviewPanel::FollowPosition(qint64 position)
+{
+    QSlider* bar = bar_;
+    // The user's hand wins while the button is down on the bar.
+    if (window_.Seeking || window_.PreviewDuration <= 0 || !bar->isEnabled()) {
+        return;
+    }
+    const double share = std::clamp(static_cast<double>(position) / static_cast<double>(window_.PreviewDuration), 0.0, 1.0);
+    bar->setValue(static_cast<int>(std::lround(share * bar->maximum())));
+}
+
+void TPreviewPanel::LearnDisplayAspect()
+{
+    TDisplayAspect aspect;
+    if (titleOpen_) {
+        aspect = TitleDisplayAspect(openTitle_);
+    } else {
+        aspect = FileDisplayAspect(SourceVideoOf(player_.Probe()));
+    }
+    displayAspect_ = aspect.Num > 0 && aspect.Den > 0 ? static_cast<double>(aspect.Num) / static_cast<double>(aspect.Den) : 0;
+}
+
+void TPreviewPanel::Say(const QString& text) { window_.statusBar()->showMessage(text, 15000); }
 
 void TPreviewPanel::VADarevaState(int state)
 {
@@ -251,6 +304,8 @@ void TPreviewPanel::VADarevaState(int state)
     player_.Seek(4, false, 0);
     player_.Pause();
     ShowStoppedState();
+    // Back at the start of a title whose length stays known.
+    area_.lblPTS()->setText(TimeLabel(window_.PreviewDuration));
 }
 
 bool TPreviewPanel::eventFilter(QObject* watched, QEvent* event)
@@ -315,35 +370,49 @@ void TPreviewPanel::imgbtnSnapClick()
     if (frame.isNull() || frame.width() <= 0) {
         return;
     }
-    const QImage full = frame.convertToFormat(QImage::Format_RGB32);
-    // The small picture is the frame stretched over the panel's size.
-    const QSize panel = area_.pan1()->size();
-    QImage small(panel, QImage::Format_RGB32);
-    small.fill(Qt::black);
-    {
-        QPainter painter(&small);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(small.rect(), full);
+    if (displayAspect_ <= 0) {
+        LearnDisplayAspect();
     }
+    // Both pictures at the shape the source is shown at: the full one keeps the stored
+    // rows, the small one is the picture as the panel fits it, without the panel's bars.
+    const QImage full = AtDisplayAspect(frame.convertToFormat(QImage::Format_RGB32), displayAspect_);
+    const QSize panel = area_.pan1()->size();
+    const TTrackerRect fit = AspectFit(full.width(), full.height(), TTrackerRect{0, 0, panel.width(), panel.height()});
+    const QImage small =
+        full.scaled(std::max(1, fit.Width()), std::max(1, fit.Height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     TAppSettings settings = WindowSettings();
     TMessageBoxWarning warning(&window_);
     const TSnapshotPlan plan = PlanSnapshot(settings, warning);
     QStringList failed;
+    QStringList written;
     for (const TSnapshotFile& file : plan.Files) {
-        QImageWriter writer(QString::fromStdString(file.Path), file.Jpeg ? "jpeg" : "bmp");
+        const QString path = QString::fromStdString(file.Path);
+        QImageWriter writer(path, file.Jpeg ? "jpeg" : "bmp");
         if (file.Jpeg) {
             writer.setQuality(std::clamp(plan.JpegQuality, 1, 100));
         }
-        if (!writer.write(file.Full ? full : small)) {
-            failed << QString::fromStdString(file.Path) + QStringLiteral(": ") + writer.errorString();
+        if (writer.write(file.Full ? full : small)) {
+            written << path;
+        } else {
+            failed << path + QStringLiteral(": ") + writer.errorString();
         }
     }
     if (!failed.isEmpty()) {
         QMessageBox::warning(&window_, QStringLiteral("Warning"),
                              QStringLiteral("Cannot write the snapshot picture:\n") + failed.join(QLatin1Char('\n')));
     }
-    const std::string& folder = plan.Folder;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    if (written.isEmpty()) {
+        return;
+    }
+    QString said = QStringLiteral("Snapshot saved: ") + written.first();
+    if (written.size() > 1) {
+        said += QStringLiteral(" (and %1 more)").arg(written.size() - 1);
+    }
+    const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(plan.Folder));
+    if (!DesktopOpen(folder)) {
+        said += QStringLiteral("; no file manager could open its folder");
+    }
+    Say(said);
 }
 
 } // namespace vek

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "app/core/OptionBuilder.h"
+
 class QSlider;
 class QTreeWidgetItem;
 
@@ -54,6 +56,12 @@ private:
     // Opens row i of the list; fixedTitle: the parameters of a row selected by play itself.
     void OpenRow(int index, bool fixedTitle);
     void Log(const QString& text);
+    // The position bar at the share of the title that position is.
+    void FollowPosition(qint64 position);
+    // The shape the open source is shown at (its title attribute or its sample aspect).
+    void LearnDisplayAspect();
+    // A short word in the window's status bar.
+    void Say(const QString& text);
     // Runs a call on the playing player and keeps the longest time it took.
     template <class F>
     void Timed(F&& call);
@@ -66,6 +74,11 @@ private:
     QSlider* const bar_;
     QSlider* const volume_;
     bool previewPanel_ = false;
+    // The open row's title (the disc's shape), or none for a file row.
+    bool titleOpen_ = false;
+    TDVDTitleInfo openTitle_{};
+    // What the open source shows as (width over height); 0 until it is known.
+    double displayAspect_ = 0;
     std::int64_t longestCallNs_ = 0;
 };
 
