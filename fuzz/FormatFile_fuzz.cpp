@@ -1,6 +1,7 @@
 // The format file (vekaviformat.ini) as the parameter writer and the option builders read
 // it: the bytes are the format file, the settings file starts empty as on a first run. The
-// profiles worked on are the ones the file's own sections name, and the first profile.
+// profiles worked on are the ones the file's own first two sections name (the first profile
+// when none does).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,11 +35,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     vekfuzz::WriteWholeFile(Paths().Format, data, size);
-    std::vector<int> codes = vekfuzz::SectionCodes(Paths().Format, 3);
-    codes.push_back(0);
+    std::vector<int> codes = vekfuzz::SectionCodes(Paths().Format, 2);
+    if (codes.empty()) {
+        codes.push_back(0);
+    }
     for (const int code : codes) {
         vekfuzz::WriteWholeFile(Paths().Settings, nullptr, 0);
-        vekfuzz::ExerciseProfile(Paths().Settings, Paths().Format, code);
+        vekfuzz::ExerciseProfile(Paths().Settings, Paths().Format, code, true);
     }
     return 0;
 }

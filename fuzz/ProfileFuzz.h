@@ -17,10 +17,11 @@ std::vector<int> SectionCodes(const std::string& iniPath, std::size_t limit);
 
 // For one profile code, in the order a user meets them: the option builders on what is
 // stored (files and DVD titles of several shapes, every zoom mode, with and without a
-// crop), the parameter panel's reads (the lists, the stored and default indexes), the
-// writes its choices make (the defaults of a fresh profile, the stored indexes and texts
-// chosen again), and the builders once more on what the writes left. Aborts when a result
-// breaks what the program relies on.
-void ExerciseProfile(const std::string& settingsPath, const std::string& formatPath, int code);
+// crop); with panel also the parameter panel's reads (the lists, the stored and default
+// indexes), the writes its choices make (the defaults of a fresh profile, the stored
+// indexes and texts chosen again), and the builders once more on what the writes left
+// (every read and write parses the files again, so the panel part is the slow one).
+// Aborts when a result breaks what the program relies on.
+void ExerciseProfile(const std::string& settingsPath, const std::string& formatPath, int code, bool panel);
 
 } // namespace vekfuzz

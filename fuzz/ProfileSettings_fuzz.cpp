@@ -1,9 +1,14 @@
 // The settings file as the profile drop-down, the parameter panel's logic and the option
-// builders read it, against the real format file: the bytes are the settings file. The
-// profiles worked on are the selected one ("FormatCode"), the ones the file's own sections
-// name (negative and huge codes too) and one of each kind (video, H.264, disc, audio).
+// builders read it, against the real format file's profiles: the bytes are the settings
+// file. The selected profile ("FormatCode", any number) goes through the panel and the
+// builders; the ones the file's first two sections name (negative and huge codes too) and
+// one of each kind (MPEG-4, H.264, disc, audio) through the builders. Only these kinds' sections of the format file are kept: every read parses the
+// whole file, and the whole one would make each run take seconds.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,10 +23,44 @@
 
 namespace {
 
+// iPod MPEG-4 and H.264, the PAL DVD and the MP3 audio profile.
+const int kKindCodes[] = {0, 1, 2201, 2800};
+
 std::string& SettingsPath()
 {
     static std::string path;
     return path;
+}
+
+std::string& FormatPath()
+{
+    static std::string path;
+    return path;
+}
+
+// The real format file's sections of the given codes, written to path.
+void WriteFormatExtract(const std::string& path)
+{
+    std::set<std::string> wanted;
+    for (const int code : kKindCodes) {
+        wanted.insert("[formatInfo" + std::to_string(code) + "]");
+    }
+    std::ifstream in(VEK_FUZZ_FORMAT_FILE);
+    std::ofstream out(path);
+    bool keep = false;
+    int kept = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] == '[') {
+            keep = wanted.count(line) > 0;
+            kept += keep ? 1 : 0;
+        }
+        if (keep) {
+            out << line << '\n';
+        }
+    }
+    if (kept != static_cast<int>(wanted.size()) || !out.flush()) {
+        std::abort();
+    }
 }
 
 // The program's startup reads: the selected profile, the drop-down's rows and box text.
@@ -47,25 +86,25 @@ int CatalogueReads(const std::string& settingsPath)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SettingsPath() = vekfuzz::ScratchFolder("vekfuzz-settings") + "/settings.ini";
+    const std::string folder = vekfuzz::ScratchFolder("vekfuzz-settings");
+    SettingsPath() = folder + "/settings.ini";
+    FormatPath() = folder + "/vekaviformat.ini";
+    WriteFormatExtract(FormatPath());
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     vekfuzz::WriteWholeFile(SettingsPath(), data, size);
-    std::vector<int> codes = {CatalogueReads(SettingsPath())};
-    for (const int code : vekfuzz::SectionCodes(SettingsPath(), 2)) {
-        codes.push_back(code);
-    }
-    // iPod MPEG-4 and H.264, HD H.264, the PAL DVD and the MP3 audio profile.
-    for (const int code : {0, 1, 2102, 2201, 2800}) {
-        codes.push_back(code);
-    }
+    // The selected profile goes through the panel; the others only through the builders.
+    const int selected = CatalogueReads(SettingsPath());
+    vekfuzz::ExerciseProfile(SettingsPath(), FormatPath(), selected, true);
+    std::vector<int> codes = vekfuzz::SectionCodes(SettingsPath(), 2);
+    codes.insert(codes.end(), std::begin(kKindCodes), std::end(kKindCodes));
+    // The builders write nothing: the file as given once more serves them all.
+    vekfuzz::WriteWholeFile(SettingsPath(), data, size);
     for (const int code : codes) {
-        // Each profile starts from the file as given.
-        vekfuzz::WriteWholeFile(SettingsPath(), data, size);
-        vekfuzz::ExerciseProfile(SettingsPath(), VEK_FUZZ_FORMAT_FILE, code);
+        vekfuzz::ExerciseProfile(SettingsPath(), FormatPath(), code, false);
     }
     return 0;
 }

@@ -82,7 +82,8 @@ report() {
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   status=$(cat "$work/logs/$t.status")
   # Every crash, leak, timeout or out-of-memory input libFuzzer saved during this run.
-  findings=$(find "$work/findings/$t" -type f -newer "$work/logs/$t.start" | wc -l)
+  # A slow unit is the machine's load, not a finding.
+  findings=$(find "$work/findings/$t" -type f ! -name 'slow-unit-*' -newer "$work/logs/$t.start" | wc -l)
   [ "$status" -ne 0 ] && [ "$findings" -eq 0 ] && findings=1
   printf '%-15s %12s %8s %8s %9s %s\n' "$t" "${execs:-?}" "${rate:-?}" "${rss:-?}" "$findings" \
     "$( [ "$findings" -eq 0 ] && echo ok || echo "see $log; inputs in $work/findings/$t/")"

@@ -70,12 +70,10 @@ seed DvdInput zero 'Title=0,FromChapter=0,ToChapter=0'
   for v in 0 1 2 3 -1 99 128 129 32 0x80 0x7fffffff -2147483648 2147483647; do echo "\"$v\""; done
 } > "$out/DvdInput.dict"
 
-# The format file: whole, and one profile of each kind on its own (quicker to change).
-cp "$top/data/vekaviformat.ini" "$out/FormatFile/vekaviformat.ini"
-for code in 0 1 2102 2201 2800; do
-  awk -v s="[formatInfo$code]" '$0 == s { on = 1; print; next } /^\[/ { on = 0 } on' \
-    "$top/data/vekaviformat.ini" > "$out/FormatFile/formatInfo$code.ini"
-done
+# The format file, one profile section a seed (every read of the file parses all of it, so
+# the whole file as one input would run a hundred times slower).
+awk -v out="$out/FormatFile" '/^\[/ { file = out "/" substr($0, 2, length($0) - 2) ".ini" } file { print > file }' \
+  "$top/data/vekaviformat.ini"
 # The keys of a profile section, as both files name them.
 keys=(Format FileExt VideoSize VideoBitRate FrameRate VideoEncoder SampleRate AudioBitRate AudioEncoder
       Channel Volume)
