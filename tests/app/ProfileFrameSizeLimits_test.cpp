@@ -3,6 +3,7 @@
 // option builders then give exactly what the profile naming the source's side gives.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/core/FrameSizeQuestion.h"
@@ -20,6 +21,8 @@ struct TLimitCase {
     const char* Hostile;    // the size text in the settings
     const char* Equivalent; // the text with the source's side where the hostile one is
 };
+
+void PrintTo(const TLimitCase& c, std::ostream* os) { *os << c.Hostile; }
 
 // The source: 720 x 576 shown at 16:9, as a file and as a DVD title.
 TOutputOptions Build(const TLimitCase& c, const std::string& size, int& asked)
