@@ -249,7 +249,12 @@ void ExerciseProfile(const std::string& settingsPath, const std::string& formatP
     const std::string section = vek::ProfileSection(code);
     BuildAll(vek::ReadProfileParams(settings, format, code), settings.ReadString(section, "parazoom", "lbox"));
     if (panel) {
-        PanelWrites(settings, format, code);
+        // A format-file item that a settings file cannot hold (a NUL, a line break) is
+        // refused with the file's error, which the window and the start report.
+        try {
+            PanelWrites(settings, format, code);
+        } catch (const vek::EIniFileException&) {
+        }
         BuildAll(vek::ReadProfileParams(settings, format, code), settings.ReadString(section, "parazoom", "lbox"));
     }
 }
