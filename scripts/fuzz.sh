@@ -65,7 +65,7 @@ run_target() {
   local found=$work/findings/$t
   mkdir -p "$corpus" "$found"
   local args=(-print_final_stats=1 -max_total_time="$seconds" -runs="$runs" -timeout=30
-              -rss_limit_mb=2560 -artifact_prefix="$found/")
+              -rss_limit_mb=1024 -artifact_prefix="$found/")
   [ -f "$work/seeds/$t.dict" ] && args+=(-dict="$work/seeds/$t.dict")
   local status=0
   touch "$work/logs/$t.start"
