@@ -53,7 +53,10 @@ if [ "$seeds_missing" -eq 1 ]; then
 fi
 mkdir -p "$work/logs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
+# Memory: every target stays under 1 GB (-rss_limit_mb; a single allocation beyond it is a
+# finding too). The sanitizer holds freed blocks back to catch their later use; 64 MB of
+# them instead of its default 256 MB leaves the room to the libraries' own pictures.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=64}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
