@@ -1,14 +1,18 @@
 // Writes the fuzzers' binary seeds at run time: a few-frame clip in several containers for
 // the probe and OpenInputFile targets, and the IFO files of the fuzz disc (each behind the
-// byte that picks it) for the DVD title target.
-//   vekfuzz_seeds OUTFOLDER   -> OUTFOLDER/media/*, OUTFOLDER/dvd/*
+// byte that picks it) for the DVD title target, and settings files as the program writes
+// them for the settings target.
+//   vekfuzz_seeds OUTFOLDER   -> OUTFOLDER/media/*, OUTFOLDER/dvd/*, OUTFOLDER/settings/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "app/core/AppSettings.h"
+#include "app/core/ProfileParamWriter.h"
 #include "fuzz/FuzzDvd.h"
+#include "platform/IniFile.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/MediaFixture.h"
 
@@ -73,6 +77,50 @@ void WriteDvdSeeds(const fs::path& folder)
     }
 }
 
+// What a user's settings file holds: only the output folder (a first start), the panel's
+// defaults of the selected profile and of a few others, and the typed choices and
+// collapsed categories of a user who has worked with it.
+void WriteSettings(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const vek::TIniFile format(VEK_FUZZ_FORMAT_FILE);
+    const auto path = [&](const char* name) { return (folder / name).string(); };
+
+    vek::TAppSettings(path("first-start.ini")).SetOutPutDir("/home/user/mivora");
+
+    {
+        vek::TAppSettings settings(path("defaults.ini"));
+        settings.SetOutPutDir("/home/user/mivora");
+        for (const int code : {1, 0, 2102, 2201, 2800}) {
+            vek::TProfileParamWriter(settings.Ini(), format, code).WriteDefaults();
+        }
+    }
+
+    {
+        vek::TAppSettings settings(path("worked.ini"));
+        settings.SetOutPutDir("/home/user/mivora");
+        settings.SetFormatCode("2201");
+        settings.SetFormatName("DVD - PAL MPEG-2 Moive (*.mpg)");
+        settings.SetCodecThreads(2);
+        settings.SetSimultaneousJobs(2);
+        settings.SetCategoryCollapsed(0, true);
+        settings.SetCategoryCollapsed(22, false);
+        vek::TProfileParamWriter dvd(settings.Ini(), format, 2201);
+        dvd.WriteDefaults();
+        dvd.SetVideoSize("721x575");
+        dvd.SelectZoom(1);
+        vek::TProfileParamWriter h264(settings.Ini(), format, 1);
+        h264.WriteDefaults();
+        h264.SetVideoSize("as source");
+        h264.SetVideoBitRate("as source");
+        h264.SetAudioBitRate("12.2");
+        h264.SelectZoom(2);
+        vek::TProfileParamWriter audio(settings.Ini(), format, 2800);
+        audio.WriteDefaults();
+        audio.SetSampleRate("48000");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,6 +133,7 @@ int main(int argc, char** argv)
         const fs::path out = argv[1];
         WriteMedia(out / "media");
         WriteDvdSeeds(out / "dvd");
+        WriteSettings(out / "settings");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vekfuzz_seeds: %s\n", e.what());
         return 1;

@@ -147,6 +147,7 @@ extern "C" {
     X(av_log_get_level) \
     X(av_malloc) \
     X(av_mallocz) \
+    X(av_max_alloc) \
     X(av_free) \
     X(av_freep) \
     X(av_opt_find) \

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "media/AssertionFailure.h"
+#include "media/FFmpegApi.h"
 #include "media/FFLogger.h"
 
 namespace vek {
@@ -16,6 +17,9 @@ namespace vek {
 TFFmpegLoader::TFFmpegLoader() : TFFmpegLoader(MediaLibraryTable(), MediaLibraryLoadOrder())
 {
     OnLibraryLoaded = [this](int index) {
+        if (index == libAVUtil) {
+            ff::av_max_alloc(MaxLibraryAllocation);
+        }
         if (index == libAVUtil && HookLog) {
             FFLogger().InstallLibraryCallback();
         }

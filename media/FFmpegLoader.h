@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +50,13 @@ public:
     // The file name that Load would try for a library, folder included.
     std::string ResolvedFileName(int index) const;
 
-    // Runs after a library of the media table loaded and bound (avutil: log callback).
+    // The largest block the libraries may allocate at once: an 8K picture of 48-bit RGB
+    // (199 MB) fits; a picture size a crafted header claims (a 69-byte PNG of 16000 x 16000
+    // asks for 768 MB) fails the decoder instead of taking the memory.
+    static constexpr std::size_t MaxLibraryAllocation = std::size_t{256} << 20;
+
+    // Runs after a library of the media table loaded and bound (avutil: log callback and
+    // the allocation limit).
     std::function<void(int index)> OnLibraryLoaded;
 
 private:

@@ -5,7 +5,7 @@
 #     -r  executions per target (-runs), default unlimited; the first limit reached ends a run
 #     -p  targets run at once, default 1
 #   TARGET: IniFile OptionText SetOption AVProbe OpenInputFile DvdTitles DvdStreamName
-#           (default: all)
+#           DvdInput FormatFile ProfileSettings (default: all)
 # Builds build-fuzz (clang, -DVEK_FUZZ=ON) when needed and writes the seeds once into
 # build-fuzz/fuzz/seeds. Each target's corpus grows in build-fuzz/fuzz/corpus/<target>;
 # crash, leak and timeout inputs land in build-fuzz/fuzz/findings/<target>/, logs in
@@ -14,7 +14,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 builddir=${VEK_FUZZ_BUILD:-$top/build-fuzz}
-all_targets=(IniFile OptionText SetOption AVProbe OpenInputFile DvdTitles DvdStreamName)
+all_targets=(IniFile OptionText SetOption AVProbe OpenInputFile DvdTitles DvdStreamName DvdInput FormatFile
+             ProfileSettings)
 
 seconds=10
 runs=-1
@@ -41,13 +42,21 @@ fi
 cmake --build "$builddir" --target fuzz -j "${VEK_FUZZ_JOBS:-2}"
 
 work=$builddir/fuzz
-if [ ! -d "$work/seeds" ]; then
+seeds_missing=0
+for t in "${all_targets[@]}"; do
+  [ -d "$work/seeds/$t" ] || seeds_missing=1
+done
+if [ "$seeds_missing" -eq 1 ]; then
+  rm -rf "$work/seeds"
   "$top/scripts/make_fuzz_seeds.sh" "$work/seeds.new" "$builddir"
   mv "$work/seeds.new" "$work/seeds"
 fi
 mkdir -p "$work/logs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
+# Memory: every target stays under 1 GB (-rss_limit_mb; a single allocation beyond it is a
+# finding too). The sanitizer holds freed blocks back to catch their later use; 64 MB of
+# them instead of its default 256 MB leaves the room to the libraries' own pictures.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=64}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/fuzz/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
@@ -59,7 +68,7 @@ run_target() {
   local found=$work/findings/$t
   mkdir -p "$corpus" "$found"
   local args=(-print_final_stats=1 -max_total_time="$seconds" -runs="$runs" -timeout=30
-              -rss_limit_mb=2560 -artifact_prefix="$found/")
+              -rss_limit_mb=1024 -artifact_prefix="$found/")
   [ -f "$work/seeds/$t.dict" ] && args+=(-dict="$work/seeds/$t.dict")
   local status=0
   touch "$work/logs/$t.start"
@@ -67,17 +76,19 @@ run_target() {
   echo "$status" >"$work/logs/$t.status"
 }
 
-# One line per target from its log: executions, rate, findings.
+# One line per target from its log: executions, rate, peak memory, findings.
 report() {
   local t=$1 log=$work/logs/$1.log
-  local execs rate status findings
+  local execs rate rss status findings
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   status=$(cat "$work/logs/$t.status")
   # Every crash, leak, timeout or out-of-memory input libFuzzer saved during this run.
-  findings=$(find "$work/findings/$t" -type f -newer "$work/logs/$t.start" | wc -l)
+  # A slow unit is the machine's load, not a finding.
+  findings=$(find "$work/findings/$t" -type f ! -name 'slow-unit-*' -newer "$work/logs/$t.start" | wc -l)
   [ "$status" -ne 0 ] && [ "$findings" -eq 0 ] && findings=1
-  printf '%-14s %12s %10s %9s %s\n' "$t" "${execs:-?}" "${rate:-?}" "$findings" \
+  printf '%-15s %12s %8s %8s %9s %s\n' "$t" "${execs:-?}" "${rate:-?}" "${rss:-?}" "$findings" \
     "$( [ "$findings" -eq 0 ] && echo ok || echo "see $log; inputs in $work/findings/$t/")"
   [ "$findings" -eq 0 ]
 }
@@ -95,7 +106,7 @@ for t in "${targets[@]}"; do
 done
 wait || true
 
-printf '%-14s %12s %10s %9s\n' target executions exec/s findings
+printf '%-15s %12s %8s %8s %9s\n' target executions exec/s "rss MB" findings
 failed=0
 for t in "${targets[@]}"; do
   report "$t" || failed=1

@@ -3,16 +3,19 @@
 # kept in the tree):
 #   scripts/make_fuzz_seeds.sh OUTFOLDER [BUILDDIR]
 # OUTFOLDER/<Target>/ gets the seeds of each target (IniFile, OptionText, SetOption, AVProbe,
-# OpenInputFile, DvdTitles, DvdStreamName), OUTFOLDER/SetOption.dict the engine's option names.
-# The media clips and the DVD's IFO files come from BUILDDIR/bin/vekfuzz_seeds (default
-# build-fuzz), which writes them with the test fixture library and dvdauthor.
+# OpenInputFile, DvdTitles, DvdStreamName, DvdInput, FormatFile, ProfileSettings),
+# OUTFOLDER/<Target>.dict the names a target's input is made of (SetOption, FormatFile,
+# ProfileSettings, DvdInput).
+# The media clips, the DVD's IFO files and the settings files come from
+# BUILDDIR/bin/vekfuzz_seeds (default build-fuzz), which writes them with the test fixture
+# library, dvdauthor and the program's own settings writer; the format file is data/vekaviformat.ini.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: make_fuzz_seeds.sh OUTFOLDER [BUILDDIR]}
 builddir=${2:-$top/build-fuzz}
 
 rm -rf "$out"
-mkdir -p "$out"/{IniFile,OptionText,SetOption,AVProbe,OpenInputFile,DvdTitles,DvdStreamName}
+mkdir -p "$out"/{IniFile,OptionText,SetOption,AVProbe,OpenInputFile,DvdTitles,DvdStreamName,DvdInput,FormatFile,ProfileSettings}
 
 # seed TARGET NAME TEXT: one seed, the text as given (printf escapes apply).
 seed() { printf "$3" > "$out/$1/$2"; }
@@ -53,13 +56,50 @@ seed DvdStreamName nolist '/home/user/My|Movies/VIDEO_TS'
 seed DvdStreamName keys 'OPENDVD:/tmp/disc.iso|deinterlace=1,title=0x2,audioid=-1'
 seed DvdStreamName empty 'opendvd:|Title=1'
 
-# Media clips and the DVD's IFO files.
+# "opendvd:" parameter lists after the fuzz disc's path: every title and chapter range,
+# stream ids that exist and ones that do not, negative and huge values.
+seed DvdInput full 'Title=1,FromChapter=1,ToChapter=2,AudioID=128,SubtitleID=32,AudioChannels=2,Deinterlace=0'
+seed DvdInput second 'Title=2,FromChapter=1,ToChapter=1,AudioID=129,SubtitleID=0,AudioChannels=1,Deinterlace=1'
+seed DvdInput smallset 'Title=3,FromChapter=1,ToChapter=99,AudioID=0x80,SubtitleID=0,AudioChannels=0,Deinterlace=0'
+seed DvdInput ranges 'Title=1,FromChapter=2,ToChapter=1,AudioID=-1,SubtitleID=33'
+seed DvdInput huge 'Title=2147483647,FromChapter=-2147483648,ToChapter=0x7fffffff,AudioID=999,AudioChannels=-5'
+seed DvdInput zero 'Title=0,FromChapter=0,ToChapter=0'
+{
+  echo '# The "opendvd:" keys.'
+  for k in Title FromChapter ToChapter AudioID SubtitleID AudioChannels Deinterlace; do echo "\"$k=\""; done
+  for v in 0 1 2 3 -1 99 128 129 32 0x80 0x7fffffff -2147483648 2147483647; do echo "\"$v\""; done
+} > "$out/DvdInput.dict"
+
+# The format file, one profile section a seed (every read of the file parses all of it, so
+# the whole file as one input would run a hundred times slower).
+awk -v out="$out/FormatFile" '/^\[/ { file = out "/" substr($0, 2, length($0) - 2) ".ini" } file { print > file }' \
+  "$top/data/vekaviformat.ini"
+# The keys of a profile section, as both files name them.
+keys=(Format FileExt VideoSize VideoBitRate FrameRate VideoEncoder SampleRate AudioBitRate AudioEncoder
+      Channel Volume)
+{
+  echo '# The format file'"'"'s keys and values.'
+  for k in "${keys[@]}"; do echo "\"$k=\""; echo "\"i$k=\""; done
+  for k in paraBitExact paraMaxBitrate paraBufferSize paraLevel paraQscale paraGop paraCoder; do echo "\"$k=\""; done
+  for v in '[formatInfo' null 'as source' h264 MPEG-4 ntsc-dvd pal-dvd '%' ,; do echo "\"$v\""; done
+} > "$out/FormatFile.dict"
+{
+  echo '# The settings file'"'"'s profile keys and values.'
+  for k in "${keys[@]}"; do echo "\"para$k=\""; echo "\"i$k=\""; done
+  for k in paraZoom parazoom FormatCode FormatName lstformat; do echo "\"$k=\""; done
+  for v in '[formatInfo' '[settings]' '[lstformat]' null 'as source' full lbox pan center 256 x -1 2147483647 -2147483648 0x 1e308; do
+    echo "\"$v\""
+  done
+} > "$out/ProfileSettings.dict"
+
+# Media clips, the DVD's IFO files and settings files.
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/vekfuzz-seeds-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 "$builddir/bin/vekfuzz_seeds" "$tmp/made" 2>"$tmp/seeds.log" || { cat "$tmp/seeds.log" >&2; exit 1; }
 cp "$tmp"/made/media/* "$out/AVProbe/"
 cp "$tmp"/made/media/* "$out/OpenInputFile/"
 cp "$tmp"/made/dvd/* "$out/DvdTitles/"
+cp "$tmp"/made/settings/* "$out/ProfileSettings/"
 
 for d in "$out"/*/; do
   printf '%-14s %2d seeds\n' "$(basename "$d")" "$(ls "$d" | wc -l)"

@@ -227,6 +227,21 @@ struct TSize {
     bool AsSource = false; // the source's own frame (also when the question was answered No)
 };
 
+// The largest frame side an encoder takes; the frame arithmetic stays within 64 bits for
+// sides up to it.
+constexpr int MaxFrameSide = 16384;
+
+// One side of the profile's size; a text that is no side an encoder could take (not a whole
+// number, negative, beyond MaxFrameSide) gives the source's side.
+int ProfileSide(const std::string& text, int sourceSide)
+{
+    if (!IsInteger(text)) {
+        return sourceSide;
+    }
+    const int side = StrToInt(text);
+    return side >= 0 && side <= MaxFrameSide ? side : sourceSide;
+}
+
 // The output frame size: the profile's, the source's for "as source"; a malformed size asks
 // the question (yes: 320x240). An H.263 size the codec does not take becomes one it does.
 TSize ProfileSize(const TProfileParams& profile, const TOutputOptions& out, int sw, int sh,
@@ -245,7 +260,7 @@ TSize ProfileSize(const TProfileParams& profile, const TOutputOptions& out, int 
     }
     const std::string before = text.substr(0, x);
     const std::string after = text.substr(x + 1);
-    TSize size{IsInteger(before) ? StrToInt(before) : sw, IsInteger(after) ? StrToInt(after) : sh};
+    TSize size{ProfileSide(before, sw), ProfileSide(after, sh)};
     const std::string_view h263Sizes = "704x576,352x288,176x144,160x120,128x96";
     if (LowerCase(out.VideoCodec) == "h263" && h263Sizes.find(text) == std::string_view::npos) {
         if (size.W > 352) {
