@@ -158,17 +158,20 @@ TEST_P(DvdTitleSubtitle, FirstSubtitleIsATrackOrInThePicture)
         EXPECT_EQ(probe.CountOf("subtitle"), 0);
         // The box's inside is a checkerboard of dark and clear squares: about half changes.
         EXPECT_GT(changed, 0.35);
-        // It shows on exactly the pictures whose time lies from its start to before its end
-        // (25 a second), on every one of them and on no other.
+        // It shows on exactly the source pictures whose time lies from its start to before
+        // its end (25 a second, numbered in their code band), on every one and on no other.
         const int firstDue = static_cast<int>(std::ceil(box.Start * 25 - 1e-6));
         const int lastDue = static_cast<int>(std::ceil(box.End * 25 - 1e-6)) - 1;
+        const std::vector<TFixtureFrame> numbers = ReadFixtureFrames(withFile);
+        ASSERT_EQ(numbers.size(), shown.size());
         std::vector<int> showing;
-        for (const TFixturePicture& a : shown) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const TFixturePicture& a = shown[i];
             const TFixturePicture& b = PictureAt(plain, a.Time);
             const double share = ChangedShare(a, b, inside);
-            EXPECT_TRUE(share > 0.35 || share < 0.05) << "at " << a.Time << " s: " << share;
+            EXPECT_TRUE(share > 0.35 || share < 0.05) << "picture " << numbers[i].Number << ": " << share;
             if (share > 0.35) {
-                showing.push_back(static_cast<int>(std::lround(a.Time * 25)));
+                showing.push_back(numbers[i].Number);
             }
         }
         ASSERT_FALSE(showing.empty());
