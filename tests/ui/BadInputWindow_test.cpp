@@ -9,10 +9,12 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
@@ -192,6 +194,9 @@ TEST_F(BadDiscWindowTest, ATitleSetWithDamagedTables)
     for (int r = 0; r < w.lvFiles().RowCount(); ++r)
         std::printf("[ note ] row %d %s: %s %s\n", r, w.lvFiles().Row(r)->text(0).toStdString().c_str(),
                     w.lvFiles().Row(r)->text(5).toStdString().c_str(), w.lvFiles().Row(r)->FailMessage().toStdString().c_str());
+    std::vector<QString> rows;
+    for (int r = 0; r < w.lvFiles().RowCount(); ++r)
+        rows.push_back(w.lvFiles().Row(r)->text(0));
     // The second set's title is listed and ripped in full.
     int third = -1;
     for (int r = 0; r < w.lvFiles().RowCount(); ++r)
@@ -208,10 +213,13 @@ TEST_F(BadDiscWindowTest, ATitleSetWithDamagedTables)
         EXPECT_NE(w.lvFiles().Row(r)->text(5), QStringLiteral("100%"));
         EXPECT_FALSE(w.lvFiles().Row(r)->FailMessage().isEmpty());
     }
-    if (w.lvFiles().RowCount() < 3) {
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_TRUE(boxes[0].contains(QStringLiteral("VTS_01_0.IFO"))) << boxes[0].toStdString();
+    // A box for each title that cannot be listed.
+    std::set<QString> said(boxes.begin(), boxes.end());
+    for (int t = 1; t <= 2; ++t) {
+        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r == QStringLiteral("DVD Title %1").arg(t); });
+        EXPECT_EQ(said.count(QStringLiteral("Title #%1 is invalid").arg(t)), listed ? 0u : 1u) << t;
     }
+    EXPECT_EQ(boxes.size(), said.size());
     EXPECT_EQ(Contents(disc / "VIDEO_TS" / "VTS_01_0.IFO"), garbage[0]);
     EXPECT_EQ(Contents(disc / "VIDEO_TS" / "VTS_01_0.BUP"), garbage[1]);
 }
