@@ -247,6 +247,11 @@ TEST_F(BadDiscWindowTest, APictureFileCutShort)
     const QString why = w.lvFiles().Row(0)->FailMessage();
     EXPECT_FALSE(why.isEmpty());
     EXPECT_NE(w.lvFiles().Row(0)->text(5), QStringLiteral("100%"));
+    // What was ripped up to the cut stays.
+    const TFullDecode partial = DecodeWholeFile(rig.Out() / "DVD Title 1_(new).mp4");
+    EXPECT_EQ(partial.Error, "");
+    EXPECT_GT(partial.VideoFrames, 0);
+    EXPECT_LT(partial.VideoEnd, 3.0);
     EXPECT_EQ(w.lvFiles().Row(2)->text(5), QStringLiteral("100%"));
     EXPECT_TRUE(w.lvFiles().Row(2)->FailMessage().isEmpty());
     ExpectWhole(rig.Out() / "DVD Title 3_(new).mp4", 2.0);
