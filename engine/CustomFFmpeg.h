@@ -229,6 +229,8 @@ public:
     std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
     // The file names as given for each output (CloseAll deletes an output left empty).
     std::array<std::string, MAX_FILES> OutputFileNames;
+    // The output was a file of the file system when it was opened (not a pipe or protocol).
+    std::array<bool, MAX_FILES> OutputOnDisk{};
     // The engine's own encoder context per output stream (freed by CloseAll).
     std::array<std::vector<TCodecContextPtr>, MAX_FILES> OutputCodecContexts;
     std::vector<const AVCodec*> OutputEncoders; // per output stream in creation order
@@ -501,6 +503,9 @@ private:
     std::int64_t SyncClock(const TOutputStream& Ost) const;
     bool EndJoinSegment(int Segment); // true: the last segment ended
     void FinishTranscode();
+    // Fails the run when an output file opened on disk is no longer there (its folder was
+    // removed): what is written would go nowhere. written: checked after the trailers.
+    void CheckOutputsInPlace(bool written);
     bool route_input_packet(int IstIndex, const AVPacket* Packet);
     void CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet);
     void DrainEncoders(int IstIndex);

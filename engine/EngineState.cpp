@@ -247,6 +247,7 @@ void TCustomFFmpeg::CloseAll()
     for (size_t i = 0; i < OutputFiles.size(); ++i) {
         OutputFiles[i] = nullptr;
         OutputFileNames[i].clear();
+        OutputOnDisk[i] = false;
         OutputCodecContexts[i].clear();
         OutputStreamCopy[i].clear();
         OutputCodecOptions[i].clear();

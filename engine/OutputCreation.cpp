@@ -175,6 +175,7 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
             OutputFiles[slot] = nullptr;
             // The file may exist already: an empty one goes, as CloseAll would remove it.
             OutputFileNames[slot].clear();
+            OutputOnDisk[slot] = false;
         }
         return -1;
     };
@@ -276,6 +277,8 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
             LastError = ErrorText(FileName, result);
             return fail();
         }
+        std::error_code error;
+        OutputOnDisk[static_cast<size_t>(fileIndex)] = std::filesystem::is_regular_file(FileName, error);
     }
 
     // The preload is an option of the muxers that use it (the MPEG program streams); the

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "engine/CustomFFmpeg.h"
@@ -12,6 +13,7 @@ void TCustomFFmpeg::Transcode()
 {
     TrailersWritten = false;
     try {
+        CheckOutputsInPlace(false);
         SetupTranscode();
         if (LoopStagesUsed == 2) {
             RunTwoStageLoop();
@@ -20,6 +22,7 @@ void TCustomFFmpeg::Transcode()
         }
         const std::string readError = Tables.ReadError;
         FinishTranscode();
+        CheckOutputsInPlace(true);
         // The outputs are complete up to the failed read; the run still reports the error.
         if (!readError.empty()) {
             throw FFmpegException(readError);
@@ -278,6 +281,19 @@ void TCustomFFmpeg::TranscodeLoop()
         packetEnd.Kind = lwPacketEnd;
         packetEnd.FileIndex = fileIndex;
         DeliverWork(packetEnd);
+    }
+}
+
+void TCustomFFmpeg::CheckOutputsInPlace(bool written)
+{
+    for (int j = 0; j < OutputCount; ++j) {
+        const std::string& name = OutputFileNames[static_cast<size_t>(j)];
+        std::error_code error;
+        if (OutputOnDisk[static_cast<size_t>(j)] && !std::filesystem::exists(name, error) && !error) {
+            Finished = false;
+            throw FFmpegException(name + (written ? ": the output file was removed while it was being written"
+                                                  : ": the output file was removed before its conversion began"));
+        }
     }
 }
 

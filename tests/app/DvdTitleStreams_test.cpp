@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/TitleRipSupport.h"
+#include "tests/engine/ContainerTimes.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/FixtureFrames.h"
 #include "tests/fixtures/FixtureProbe.h"
@@ -157,18 +158,26 @@ TEST_P(DvdTitleSubtitle, FirstSubtitleIsATrackOrInThePicture)
         EXPECT_EQ(probe.CountOf("subtitle"), 0);
         // The box's inside is a checkerboard of dark and clear squares: about half changes.
         EXPECT_GT(changed, 0.35);
-        // It shows from its start to its end, a frame either way.
-        for (const double t : {box.Start - 0.08, box.Start + 0.08, box.End - 0.08, box.End + 0.08}) {
-            SCOPED_TRACE(t);
-            const TFixturePicture& a = PictureAt(shown, t);
+        // It shows on exactly the source pictures whose time lies from its start to before
+        // its end (25 a second, numbered in their code band), on every one and on no other.
+        const int firstDue = static_cast<int>(std::ceil(box.Start * 25 - 1e-6));
+        const int lastDue = static_cast<int>(std::ceil(box.End * 25 - 1e-6)) - 1;
+        const std::vector<TFixtureFrame> numbers = ReadFixtureFrames(withFile);
+        ASSERT_EQ(numbers.size(), shown.size());
+        std::vector<int> showing;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const TFixturePicture& a = shown[i];
             const TFixturePicture& b = PictureAt(plain, a.Time);
-            const bool showing = t > box.Start && t < box.End;
-            if (showing) {
-                EXPECT_GT(ChangedShare(a, b, inside), 0.35);
-            } else {
-                EXPECT_LT(ChangedShare(a, b, inside), 0.05);
+            const double share = ChangedShare(a, b, inside);
+            EXPECT_TRUE(share > 0.35 || share < 0.05) << "picture " << numbers[i].Number << ": " << share;
+            if (share > 0.35) {
+                showing.push_back(numbers[i].Number);
             }
         }
+        ASSERT_FALSE(showing.empty());
+        EXPECT_EQ(showing.front(), firstDue) << "first picture with the subtitle";
+        EXPECT_EQ(showing.back(), lastDue) << "last picture with the subtitle";
+        EXPECT_EQ(static_cast<int>(showing.size()), lastDue - firstDue + 1);
     }
 }
 
@@ -267,6 +276,22 @@ TEST_P(DvdTitleChapters, MarksTheRangesChaptersFromOne)
             EXPECT_NEAR(probe.Chapters[k].End, c.Starts[k + 1], 0.04);
         }
     }
+    // What the file itself states (the chapter track's samples, the chapter atoms): each
+    // chapter ends where the next starts, the last where the pictures end.
+    const TContainerTimes times = ReadContainerTimes(rip.Output);
+    ASSERT_EQ(times.Chapters.size(), c.Starts.size());
+    for (size_t k = 0; k < c.Starts.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(times.Chapters[k].Start, c.Starts[k], 0.001);
+        if (k + 1 < c.Starts.size()) {
+            EXPECT_NEAR(times.Chapters[k].End, times.Chapters[k + 1].Start, 0.001);
+        }
+    }
+    const std::vector<TFixturePicture> pictures = ReadFixturePictures(rip.Output);
+    ASSERT_FALSE(pictures.empty());
+    const double content = pictures.back().Time + 0.04;
+    EXPECT_NEAR(content, static_cast<double>(c.To - c.From + 1), 0.04) << "the range's pictures";
+    EXPECT_NEAR(times.Chapters.back().End, content, 0.04) << "the last chapter ends with the pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, DvdTitleChapters,
@@ -275,6 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DvdTitleChapters,
                       TChapterCase{MkvProfile, "MatroskaChapter3", 3, 3, {0.0}},
                       TChapterCase{Mp4Profile, "Mp4WholeTitle", 1, 3, {0.0, 1.0, 2.0}},
                       TChapterCase{Mp4Profile, "Mp4Chapters2To3", 2, 3, {0.0, 1.0}},
+                      TChapterCase{MovProfile, "MovWholeTitle", 1, 3, {0.0, 1.0, 2.0}},
                       TChapterCase{MovProfile, "MovChapters1To2", 1, 2, {0.0, 1.0}}),
     [](const ::testing::TestParamInfo<TChapterCase>& info) { return std::string(info.param.Name); });
 

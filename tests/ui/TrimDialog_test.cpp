@@ -97,7 +97,11 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
     QTest::mouseClick(dialog.imgbtnpause(), Qt::LeftButton);
     QTest::mouseClick(dialog.btnOk2(), Qt::LeftButton);
     const std::int64_t end = dialog.TrimEndTime;
+    EXPECT_EQ(end, dialog.Player().CurrentPosition());
     EXPECT_GE(end, 2600000);
+    // Both boxes read back after the end is taken: each shows its own position.
+    EXPECT_EQ(dialog.edtStart()->text(), QString::fromStdString(vek::LongTimeText(start)));
+    EXPECT_EQ(dialog.edtEnd()->text(), QString::fromStdString(vek::LongTimeText(end)));
     EXPECT_EQ(dialog.edtTrimLength()->text(), QString::fromStdString(vek::LongTimeText(end - start)));
     EXPECT_LT(dialog.trcPreview()->SelStart(), dialog.trcPreview()->SelEnd());
 

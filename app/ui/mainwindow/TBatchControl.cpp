@@ -272,20 +272,22 @@ void TBatchControl::OnTerminate(const TTerminateInfo& info)
     }
     const int r = ListRowOfTask(info.TaskIndex);
     TFileRowItem* row = r >= 0 && r < window_.lvFiles().RowCount() ? window_.lvFiles().Row(r) : nullptr;
-    if (info.Finished) {
+    // A read error ends a task at its natural end too: it is no "100%".
+    if (info.Finished && !info.ErrorOccurred) {
         if (row) {
             row->SetProgressText(QStringLiteral("100%"));
         }
-        if (info.TaskIndex + 1 == static_cast<int>(taskMap_.size())) {
-            window_.EndOfBatchActions();
-        }
-    } else if (!info.ErrorOccurred) {
+    } else if (!info.Finished && !info.ErrorOccurred) {
         // Stopped (from this window or the progress window) before its end.
         stopped_.push_back(info.TaskIndex);
         if (row) {
             row->SetProgressText(QString::fromLatin1(StoppedText));
         }
-    } else if (info.ErrorOccurred) {
+    }
+    if (info.Finished && info.TaskIndex + 1 == static_cast<int>(taskMap_.size())) {
+        window_.EndOfBatchActions();
+    }
+    if (info.ErrorOccurred) {
         // The engine itself removes an output cut off before its trailer (a full disk).
         if (row) {
             const std::string why = titles_ ? DvdTaskErrorText(info.ErrorMessage) : info.ErrorMessage;
