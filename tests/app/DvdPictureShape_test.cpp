@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/FileRowStart.h"
+#include "media/FFmpegLoader.h"
 #include "platform/Text.h"
 #include "tests/app/TitleRipSupport.h"
 #include "tests/fixtures/DvdFixture.h"
@@ -419,6 +420,8 @@ TTitleRip ConvertFile(const fs::path& clip, int code, const fs::path& work, cons
 // converted at 320x240 Full Screen to MP4 and Matroska: shown at 16:9, the frame filled.
 TEST(FilePictureShape, AWideFileFillsAFourThreeFrameShownWide)
 {
+    // Run on its own, nothing else has loaded the converter's libraries yet.
+    ASSERT_TRUE(vek::FFmpegLoader().Load(vek::ConverterLibSet)) << vek::FFmpegLoader().LastError();
     TTempDir dir("vekshapefile");
     struct TClip {
         const char* Name;

@@ -96,7 +96,10 @@ TEST(ProfileFrameSizeLimits, LargestSideIsKept)
     int asked = -1;
     const TOutputOptions out = Build(c, c.Hostile, asked);
     EXPECT_EQ(out.FrameSize, "16384x16384");
-    EXPECT_EQ(out.AspectRatio, "16384:16384");
+    // Full Screen shows the source's shape whatever the frame's size.
+    const TLimitCase plain{"", false, "full", "320x240", ""};
+    int plainAsked = -1;
+    EXPECT_EQ(out.AspectRatio, Build(plain, plain.Hostile, plainAsked).AspectRatio);
     EXPECT_EQ(asked, 0);
 }
 

@@ -28,13 +28,14 @@ bool DesktopOpen(const QUrl& url)
 
 QString OpenFailureText(const QUrl& url)
 {
-    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir()) {
-        return QStringLiteral("Cannot open the folder ") + url.toLocalFile() +
-               QStringLiteral(": no file manager was found to show it.");
-    }
-    if (url.isLocalFile()) {
+    // A file (the manual) needs a program for its kind; anything else local is a folder.
+    if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
         return QStringLiteral("Cannot open ") + url.toLocalFile() +
                QStringLiteral(": no program was found to show it.");
+    }
+    if (url.isLocalFile()) {
+        return QStringLiteral("Cannot open the folder ") + url.toLocalFile() +
+               QStringLiteral(": no file manager was found to show it.");
     }
     return QStringLiteral("Cannot open ") + url.toString() + QStringLiteral(": no web browser was found to show it.");
 }
