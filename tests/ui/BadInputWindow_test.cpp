@@ -22,6 +22,7 @@
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/MediaFixture.h"
+#include "tests/ui/MessageBoxShowing.h"
 #include "tests/ui/WindowBatchSupport.h"
 
 namespace vektest {
@@ -170,7 +171,8 @@ protected:
             QTest::mouseClick(rig.Window().ToolBar().btnDVDStart, Qt::LeftButton);
             EXPECT_TRUE(rig.WaitBatch());
         }
-        QTest::qWait(50); // a box the end of the batch opened is read and closed
+        // A box the end of the batch opened is open by now: until the recorder has read it.
+        EXPECT_TRUE(TWindowRig::RunLoopUntil([] { return !MessageBoxShowing(); }, 10000));
         return recorder.Texts;
     }
 };

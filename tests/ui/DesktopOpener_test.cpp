@@ -17,6 +17,7 @@
 #include "app/ui/mainwindow/TOutputDirectoryArea.h"
 #include "app/ui/skin/ThemeManager.h"
 #include "media/FFLogger.h"
+#include "tests/ui/MessageBoxShowing.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace vektest {
@@ -89,7 +90,8 @@ TEST_F(DesktopOpenerTest, AnAddressNoProgramTakesIsSaidInAWarning)
             ASSERT_EQ(asked_.size(), 1u);
             EXPECT_EQ(asked_[0], c.Url);
             if (accept) {
-                QTest::qWait(50); // a box would show at once; none may
+                // A box would be open by now; none may be.
+                EXPECT_FALSE(MessageBoxShowing());
                 EXPECT_TRUE(seen.empty());
                 continue;
             }
