@@ -79,23 +79,6 @@ protected:
         DropFiles(rig.Window().lvFiles(), files);
         ASSERT_TRUE(rig.WaitSources());
     }
-    // Starts the batch and runs act at the first picture of task 0, while its worker waits.
-    static bool StartAndActAtFirstPicture(TWindowRig& rig, const std::function<void()>& act)
-    {
-        vek::TMainWindow& w = rig.Window();
-        bool acted = false;
-        QMetaObject::Connection c = QObject::connect(
-            &w.CCAVC(), &vek::TConverterController::previewBitmap, [&](int task, const QImage&, int, qint64) {
-                if (task == 0 && !acted) {
-                    acted = true;
-                    act();
-                }
-            });
-        w.btnStartClick();
-        TWindowRig::RunLoopUntil([&] { return acted || !w.Batch().Running(); }, 120000);
-        QObject::disconnect(c);
-        return acted;
-    }
     // The clip converted in full: pictures and sound to its end.
     static void ExpectWhole(const fs::path& output, double seconds)
     {
@@ -272,7 +255,7 @@ TEST_F(BadInputWindowTest, AnOutputFolderThatDisappears)
     Drop(rig, clips);
     ASSERT_EQ(w.lvFiles().RowCount(), 3);
     TBoxRecorder recorder;
-    ASSERT_TRUE(StartAndActAtFirstPicture(rig, [&] { fs::remove_all(rig.Out()); }));
+    ASSERT_TRUE(rig.StartAndActAtFirstPicture([&] { fs::remove_all(rig.Out()); }));
     ASSERT_TRUE(rig.WaitBatch());
     for (const QString& b : recorder.Texts)
         std::printf("[ note ] box: %s\n", b.toStdString().c_str());

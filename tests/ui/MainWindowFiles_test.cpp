@@ -67,25 +67,6 @@ protected:
         DropFiles(rig.Window().lvFiles(), files);
         ASSERT_TRUE(rig.WaitSources());
     }
-    // Starts the batch and runs act at the first picture of task 0. The worker waits for the
-    // window to take that picture, so act runs at the same point of the conversion however
-    // fast the machine is: after one frame, long before the end. False when no picture came.
-    static bool StartAndActAtFirstPicture(TWindowRig& rig, const std::function<void()>& act)
-    {
-        vek::TMainWindow& w = rig.Window();
-        bool acted = false;
-        QMetaObject::Connection c = QObject::connect(
-            &w.CCAVC(), &vek::TConverterController::previewBitmap, [&](int task, const QImage&, int, qint64) {
-                if (task == 0 && !acted) {
-                    acted = true;
-                    act();
-                }
-            });
-        w.btnStartClick();
-        TWindowRig::RunLoopUntil([&] { return acted || !w.Batch().Running(); }, 120000);
-        QObject::disconnect(c);
-        return acted;
-    }
 };
 
 TEST_F(MainWindowFilesTest, ThreeFilesOneBrokenTheOtherTwoConvert)
@@ -202,7 +183,7 @@ TEST_F(MainWindowFilesTest, StopLeavesTheWindowUsable)
     Drop(rig, clips);
     ASSERT_EQ(w.lvFiles().RowCount(), 3);
     bool stopEnabled = false;
-    ASSERT_TRUE(StartAndActAtFirstPicture(rig, [&] {
+    ASSERT_TRUE(rig.StartAndActAtFirstPicture([&] {
         stopEnabled = w.ToolBar().btnStop->isEnabled();
         w.ToolBar().btnStop->click();
     }));
@@ -334,7 +315,7 @@ TEST_F(MainWindowFilesTest, PauseHoldsTheOutputStillUntilResume)
     TWindowRig rig;
     vek::TMainWindow& w = rig.Show();
     Drop(rig, {MakeClip(rig.Dir() / "long.mpg", 2.0, 320, 240)});
-    ASSERT_TRUE(StartAndActAtFirstPicture(rig, [&] { w.ToolBar().btnPause->click(); }));
+    ASSERT_TRUE(rig.StartAndActAtFirstPicture([&] { w.ToolBar().btnPause->click(); }));
     EXPECT_TRUE(w.Batch().Paused());
     EXPECT_FALSE(w.ToolBar().btnPause->isEnabled());
     EXPECT_TRUE(w.ToolBar().btnResume->isEnabled());

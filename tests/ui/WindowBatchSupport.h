@@ -105,6 +105,24 @@ public:
     {
         return RunLoopUntil([&] { return !window_->Batch().Running(); }, timeoutMs);
     }
+    // Starts the batch and runs act at the first picture of task 0. The worker waits for the
+    // window to take that picture, so act runs at the same point of the conversion however
+    // fast the machine is: after one frame, long before the end. False when no picture came.
+    bool StartAndActAtFirstPicture(const std::function<void()>& act)
+    {
+        bool acted = false;
+        QMetaObject::Connection c = QObject::connect(
+            &window_->CCAVC(), &vek::TConverterController::previewBitmap, [&](int task, const QImage&, int, qint64) {
+                if (task == 0 && !acted) {
+                    acted = true;
+                    act();
+                }
+            });
+        window_->btnStartClick();
+        RunLoopUntil([&] { return acted || !window_->Batch().Running(); }, 120000);
+        QObject::disconnect(c);
+        return acted;
+    }
     // Runs the event loop until done() holds (checked after every event batch and every 5 ms).
     static bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
     {
