@@ -126,12 +126,10 @@ TDvdDisc::TInfoFile TDvdDisc::ReadInfoFile(int vtsn, TContentCheck (*check)(TDvd
             copies[c] = std::make_unique<TIfoCopy>(unread[c]);
             continue;
         }
-        lastMessage_.clear();
+        // libdvdread's own words for a copy it refuses name the other copy it went on to
+        // look for, not why: they stay in its log.
         copies[c] = std::make_unique<TIfoCopy>(bytes[c], vtsn, same ? reader_ : nullptr, &logger, this);
         if (!copies[c]->Handle()) {
-            if (!lastMessage_.empty()) {
-                copies[c]->Refuse(copies[c]->Failure() + " (" + lastMessage_ + ")");
-            }
             continue;
         }
         const TContentCheck checked = check(*this, vtsn, *copies[c]->Handle());
