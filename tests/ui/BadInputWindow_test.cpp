@@ -5,6 +5,7 @@
 // that held data is deleted.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TLogCollector.h"
+#include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TDvdTitlePanel.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
@@ -207,6 +209,23 @@ TEST_F(BadDiscWindowTest, ATitleSetWhoseTwoCopiesAreDamaged)
         const QString failure = QStringLiteral("Title #%1 is invalid: ").arg(r + 1) + why;
         EXPECT_TRUE(row->FailMessage().startsWith(failure)) << row->FailMessage().toStdString();
         EXPECT_EQ(row->data(3, Qt::ToolTipRole).toString(), row->FailMessage());
+    }
+    // Nothing to trim, crop or mark: the edit commands say why instead of opening a dialog
+    // that shows nothing.
+    w.lvFiles().SelectRow(1);
+    for (QAction* command : {w.Menus().Trim1, w.Menus().Crop1, w.Menus().WaterMark1}) {
+        SCOPED_TRACE(command->text().toStdString());
+        std::vector<QString> shown; // boxes by their text, other windows by their class
+        TOnNextModal closer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown.push_back(box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+        });
+        closer.Repeat();
+        command->trigger();
+        EXPECT_TRUE(TWindowRig::RunLoopUntil([&] { return !shown.empty() && !MessageBoxShowing(); }, 10000));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("DVD Title 2\n\nTitle #2 is invalid: ") + why))
+            << shown[0].toStdString();
     }
     // The second set's title is listed and ripped in full.
     EXPECT_TRUE(w.lvFiles().Row(2)->Checked());
