@@ -37,7 +37,10 @@ const TCommandText kCommands[] = {
      "usage: vekrip titles DVD\n\n"
      "Lists the titles of a DVD: a drive (/dev/sr0), a folder holding VIDEO_TS, a VIDEO_TS folder\n"
      "or an ISO image. Each title with its length, picture size, chapters, and its audio and\n"
-     "subtitle streams with their ids (for rip --audio and --subtitle) and languages.\n"},
+     "subtitle streams with their ids (for rip --audio and --subtitle) and languages. A title\n"
+     "whose information cannot be read is listed as invalid with the reason. Every information\n"
+     "file (IFO) is on a DVD twice: a damaged one is read from its backup copy (.BUP), and the\n"
+     "titles read so are marked 'read from the backup copy'.\n"},
     {"probe",
      "usage: vekrip probe FILE\n\n"
      "Describes a media file: container, programs, streams and metadata. A DVD (drive, folder or\n"
@@ -70,7 +73,8 @@ void PrintRipHelp()
                 "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
-                "  --titles 1,3      the titles to rip (all when absent)\n"
+                "  --titles 1,3      the titles to rip (all when absent); a title that cannot be read\n"
+                "                    fails with the reason, and the others are ripped\n"
                 "  --chapters A-B    the chapter range, 1 <= A <= B\n"
                 "  --audio ID|LANG   the audio stream: its id as 'vekrip titles' lists it (192 or 0xC0), or\n"
                 "                    a language (fr, fra, French); the title's first when absent\n"

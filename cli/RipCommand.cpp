@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/BackupCopyNotes.h"
 #include "app/core/TitleStart.h"
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
@@ -215,20 +216,20 @@ int RipCommand(int argc, char** argv)
         }
     }
 
-    // One row per title, so that row i stands for title i; an unreadable title's row stays
-    // unchecked.
+    // One row per title, so that row i stands for title i. A title asked for that cannot be
+    // read stays asked for: the start fails it with the reason.
     std::vector<TBatchRow> rows(static_cast<size_t>(count));
+    std::vector<std::pair<int, TDVDTitleInfo>> asked;
     for (int t = 0; t < count; ++t) {
         TBatchRow& row = rows[static_cast<size_t>(t)];
         row.Caption = "DVD Title " + std::to_string(t + 1);
         row.Checked = choices.Titles.empty() || choices.Titles.count(t + 1) != 0;
         TDVDTitleInfo info;
         if (!GetDVDTitle(t, info)) {
-            if (row.Checked) {
-                std::fprintf(stderr, "%s: %s\n", InvalidTitleCaption, InvalidTitleText(t + 1).c_str());
-            }
-            row.Checked = false;
             continue;
+        }
+        if (row.Checked) {
+            asked.emplace_back(t + 1, info);
         }
         row.Record = TitleRecord(info);
         if (row.Checked && !ApplyChoices(choices, row, error)) {
@@ -237,6 +238,7 @@ int RipCommand(int argc, char** argv)
         }
     }
 
+    LogBackupCopies(asked);
     int checked = 0;
     for (const TBatchRow& row : rows) {
         checked += row.Checked ? 1 : 0;

@@ -133,6 +133,8 @@ TDVDTitleInfo ReadTitleInfo(TDvdDisc& disc, int titleNumber)
     TDVDTitleInfo info = MakeTitleInfo(layout);
     const title_info_t* entry = disc.TitleEntry(titleNumber);
     info.AngleCount = entry->nr_of_angles;
+    info.BackupCopies = (disc.TitleTableFromBackup() ? DVD_BACKUP_TITLE_TABLE : 0u) |
+                        (disc.TitleSetFromBackup(info.TitleSet) ? DVD_BACKUP_TITLE_SET : 0u);
     return info;
 }
 
