@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/VideoPictureSupport.h"
+#include "tests/ui/WindowBatchSupport.h"
 
 namespace vektest {
 namespace {
@@ -355,6 +357,71 @@ TEST_F(PreviewPanelTest, PlayWithAnEmptyListOpensTheAddDvdMenu)
     EXPECT_FALSE(firstItem.isEmpty());
     EXPECT_FALSE(window_->VADareva().FileOpen());
     ExpectButtons(Stopped, "nothing to play");
+}
+
+// Play on an empty list opens the Add DVD menu; what the user adds next plays as soon as its
+// rows are in: a file dropped onto the list, or a disc chosen from that very menu.
+TEST_F(PreviewPanelTest, PlayOnAnEmptyListPlaysWhatIsAddedNext)
+{
+    struct TCase {
+        const char* Name;
+        bool Disc;
+    };
+    for (const TCase& c : {TCase{"a dropped file", false}, TCase{"a disc from the menu", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Disc && !MissingDvdTools().empty()) {
+            std::cout << "[ skipped  ] " << c.Name << ": " << MissingDvdTools() << "\n";
+            continue;
+        }
+        MakeAndShow();
+        vek::TListSources& sources = window_->Sources();
+        TOnNextModal menu(
+            [&](QWidget* popup) {
+                popup->close();
+                if (c.Disc) // the menu's own item, as the user picks it
+                    QTimer::singleShot(0, sources.OpenDvdFolder1, &QAction::trigger);
+            },
+            TOnNextModal::Popup);
+        TOnNextModal chooseFolder([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            const std::filesystem::path disc = SharedTestDvd().Folder;
+            dialog->setDirectory(QString::fromStdString(disc.parent_path().string()));
+            dialog->selectFile(QString::fromStdString(disc.string()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Click(Area().imgbtnPlay());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Seen() == 1; }, 5000));
+        EXPECT_TRUE(window_->PlayAfterAdd);
+        ExpectButtons(Stopped, "waiting for an add");
+        if (!c.Disc)
+            DropFiles(window_->lvFiles(), {Clip()});
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chooseFolder.Seen() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.Busy(); }, 60000));
+        ASSERT_GT(window_->lvFiles().RowCount(), 0);
+        // The first row plays: its pictures reach the panel.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= 3; }, 10000))
+            << window_->mmoLog().toPlainText().toStdString();
+        EXPECT_FALSE(window_->PlayAfterAdd);
+        ExpectButtons(Playing, "after the add");
+        EXPECT_EQ(window_->lvFiles().SelectedIndex(), 0);
+        EXPECT_GT(Brightest(Pan().grab().toImage(), Pan().PictureRect()), 0);
+        if (!c.Disc) {
+            EXPECT_GE(FrameNumberOf(Pan().Picture()), 0) << "not the clip's picture";
+        }
+        // Consumed: a later add into the stopped preview starts nothing (the play would
+        // have opened the row with the rows, before the add reports back).
+        Click(Area().imgbtnStop());
+        if (!c.Disc) {
+            DropFiles(window_->lvFiles(), {Clip(1.0)});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.Busy(); }, 60000));
+            EXPECT_EQ(window_->lvFiles().RowCount(), 2);
+            EXPECT_FALSE(window_->VADareva().FileOpen());
+            ExpectButtons(Stopped, "a later add");
+        }
+        window_.reset();
+    }
 }
 
 TEST_F(PreviewPanelTest, AFileThatCannotBeOpenedLeavesTheReasonAndStopReturnsTheButtons)
