@@ -58,7 +58,7 @@ void PrintHelp()
 int Libs()
 {
     vek::TFFmpegLoader& loader = vek::FFmpegLoader();
-    if (!loader.Load(vek::ConverterLibSet)) {
+    if (!loader.Load(vek::ConverterLibSet | vek::FilterLibSet)) {
         std::fprintf(stderr, "%s\n", loader.LastError().c_str());
         return 1;
     }
