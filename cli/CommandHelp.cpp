@@ -69,7 +69,7 @@ const TCommandText kCommands[] = {
 void PrintRipHelp()
 {
     std::printf("usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANGUAGE]\n"
-                "                      [--subtitle ID] [--trim START,LENGTH] [--out DIR | -o FILE]\n"
+                "                      [--subtitle ID] [--trim START,LENGTH|START-END] [--out DIR | -o FILE]\n"
                 "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
@@ -81,18 +81,23 @@ void PrintRipHelp()
                 "  --subtitle ID     the subtitle stream (0: none; the title's first when absent): a track\n"
                 "                    of its own in MKV, DVD/MPEG and TS files, drawn into the picture in\n"
                 "                    the other formats\n"
-                "  --trim START,LENGTH  a part of the title: times in seconds (90.5) or [h:]mm:ss[.fff]\n"
-                "                    (1:30.5); counted from the title's start, so not with --chapters\n"
+                "  --trim START,LENGTH | START-END  a part of the title: a start and a length, or a\n"
+                "                    range; times in seconds (90.5) or [h:]mm:ss[.fff] (1:30.5), counted\n"
+                "                    from the title's start, so not with --chapters\n"
                 "%s",
                 ConvertingOptions);
 }
 
 void PrintConvertHelp()
 {
-    std::printf("usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size]\n"
-                "                      [--settings FILE] [--threads N] [--jobs N]\n\n"
+    std::printf("usage: vekrip convert FILE... --profile CODE [--trim START,LENGTH|START-END]\n"
+                "                      [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
+                "                      [--threads N] [--jobs N]\n\n"
                 "Converts files with an output profile ('vekrip profiles'), one output per file; a file\n"
                 "that fails does not stop the others.\n"
+                "  --trim START,LENGTH | START-END  the same part of each file: a start and a length, or\n"
+                "                    a range; times in seconds (90.5) or [h:]mm:ss[.fff] (1:30.5), counted\n"
+                "                    from the file's start; a file that ends before START fails\n"
                 "%s",
                 ConvertingOptions);
 }

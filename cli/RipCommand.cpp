@@ -1,6 +1,5 @@
 #include "cli/RipCommand.h"
 
-#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -11,7 +10,7 @@
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
-#include "cli/DurationArg.h"
+#include "cli/TrimArg.h"
 #include "components/LanguageCodes.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
@@ -25,8 +24,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
-    "                      [--threads N] [--jobs N]\n";
+    "                      [--trim START,LENGTH|START-END] [--out DIR | -o FILE] [--fit|--keep-size]\n"
+    "                      [--settings FILE] [--threads N] [--jobs N]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
@@ -36,8 +35,7 @@ struct TRipChoices {
     int AudioID = -1;     // -1: the title's first (or the one of AudioLanguage)
     std::string AudioLanguage; // two-letter code, or the text as given when it is no code
     int SubtitleID = -1;
-    double TrimStart = -1; // seconds; < 0: no trim
-    double TrimLength = 0;
+    TTrimArg Trim;
     std::string Error;
 };
 
@@ -93,18 +91,10 @@ TRipChoices ParseChoices(const TCommandArgs& args)
     if (c.Error.empty() && args.Has("--subtitle")) {
         c.SubtitleID = ParseNumber(args.Value("--subtitle"), "--subtitle", c.Error);
     }
-    if (c.Error.empty() && args.Has("--trim")) {
-        const std::string trim = args.Value("--trim");
-        const size_t comma = trim.find(',');
-        if (comma == std::string::npos || !ParseDurationArg(trim.substr(0, comma), c.TrimStart) ||
-            !ParseDurationArg(trim.substr(comma + 1), c.TrimLength)) {
-            c.Error = "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]";
-        } else if (c.TrimLength <= 0) {
-            c.Error = "--trim: LENGTH must be more than 0";
-        } else if (c.FromChapter > 0) {
-            // The trim counts from the title's start: the chapter range would be dropped.
-            c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
-        }
+    // The trim counts from the title's start: a chapter range would be dropped.
+    if (c.Error.empty() && args.Has("--trim") && ParseTrimArg(args.Value("--trim"), c.Trim, c.Error) &&
+        c.FromChapter > 0) {
+        c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
     }
     return c;
 }
@@ -167,14 +157,13 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
             return false;
         }
     }
-    if (c.TrimStart >= 0 && info.Duration > 0 && c.TrimStart >= info.Duration) {
-        error = "--trim: START " + SecondsText(c.TrimStart) + " s is past the end of " + row.Caption + ", which lasts " +
-                SecondsText(info.Duration) + " s";
+    if (const std::string pastEnd = TrimPastEndError(c.Trim, row.Caption, info.Duration); !pastEnd.empty()) {
+        error = pastEnd;
         return false;
     }
-    if (c.TrimStart >= 0) {
-        r.TrimStart = std::llround(c.TrimStart * 1e6);
-        r.TrimLength = std::llround(c.TrimLength * 1e6);
+    if (c.Trim.Start >= 0) {
+        r.TrimStart = TrimMicroseconds(c.Trim.Start);
+        r.TrimLength = TrimMicroseconds(c.Trim.Length);
     }
     return true;
 }
