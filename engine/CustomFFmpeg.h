@@ -224,6 +224,9 @@ public:
     std::array<AVFormatContext*, MAX_FILES> InputFiles{};
     int InputCount = 0;
     std::array<std::int64_t, MAX_FILES> InputTsOffset{};
+    // The start time (µs) an input of several programs is still to be sought to: the clock to
+    // count it on is that of the program whose streams are mapped, known at set-up only.
+    std::array<std::int64_t, MAX_FILES> InputSeekPending{};
     std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
     std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
     std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
@@ -451,6 +454,11 @@ private:
     // An input whose mapped streams all belong to one program that starts later than the
     // file (a second service of a transport stream) is timed from that program's start.
     void AlignInputsToMappedPrograms();
+    // The program that holds every mapped stream of input InputIndex, if there is one.
+    const AVProgram* MappedProgram(int InputIndex) const;
+    // Seeks the inputs whose start time waits for their mapped streams (InputSeekPending),
+    // each by its mapped program's clock and one of those streams.
+    void SeekInputsByMappedClock();
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     void OpenEncoder(TOutputStream& Ost, int Position);

@@ -81,6 +81,7 @@ void TCustomFFmpeg::ResetOptions()
 {
     // 1. File tables (the open handles are CloseAll's).
     InputTsOffset.fill(0);
+    InputSeekPending.fill(0);
     for (auto& row : InputTsScale) {
         row.fill(0);
     }
