@@ -192,6 +192,7 @@ void TCustomFFmpeg::ResetOptions()
         options.Clear();
     }
     PendingFormatOptions.Clear();
+    PendingPrivateOptions.clear();
 
     // 8. Work buffers: the pending and per-stream bitstream-filter chains and the sizes.
     VideoBitstreamFilters.clear();
