@@ -155,6 +155,20 @@ int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, T
     return count;
 }
 
+bool SubstreamPayload(const std::uint8_t* pack, int offset, int& start, int& size)
+{
+    if (offset < 0 || offset + 9 > SectorSize || !IsStartCode(pack + offset) || pack[offset + 3] != 0xBD) {
+        return false;
+    }
+    const int end = offset + 6 + ((pack[offset + 4] << 8) | pack[offset + 5]);
+    start = offset + 9 + pack[offset + 8] + 1;
+    if ((pack[offset + 6] & 0xC0) != 0x80 || end > SectorSize || start > end) {
+        return false;
+    }
+    size = end - start;
+    return true;
+}
+
 void PadPictureAndSubtitle(std::uint8_t* pack)
 {
     int offsets[SectorSize / 6];
@@ -179,15 +193,17 @@ void PadPacket(std::uint8_t* pack, int offset)
     std::memset(pack + offset + 6, 0xFF, static_cast<size_t>(length));
 }
 
-std::int64_t VobuStartPts(const std::uint8_t* pack)
+namespace {
+
+// A time of the PCI_GI of a navigation pack: nv_pck_lbn, vobu_cat, zero, vobu_uop_ctl, then
+// vobu_s_ptm at byte 12 and vobu_e_ptm at byte 16.
+std::int64_t NavigationTime(const std::uint8_t* pack, int offset)
 {
-    // PCI_GI: nv_pck_lbn, vobu_cat, zero, vobu_uop_ctl, then vobu_s_ptm at byte 12.
-    constexpr int StartPtmOffset = 12;
     std::int64_t pts = -1;
     WalkPack(pack, [&](const TPes& pes) {
         if (pes.StreamId == 0xBF && pes.Substream == 0x00) {
-            if (pes.Length >= 1 + StartPtmOffset + 4) {
-                pts = BigEndian32(pack + pes.Offset + 7 + StartPtmOffset);
+            if (pes.Length >= 1 + offset + 4) {
+                pts = BigEndian32(pack + pes.Offset + 7 + offset);
             }
             return false;
         }
@@ -195,5 +211,11 @@ std::int64_t VobuStartPts(const std::uint8_t* pack)
     });
     return pts;
 }
+
+} // namespace
+
+std::int64_t VobuStartPts(const std::uint8_t* pack) { return NavigationTime(pack, 12); }
+
+std::int64_t VobuEndPts(const std::uint8_t* pack) { return NavigationTime(pack, 16); }
 
 } // namespace dvddec

@@ -30,6 +30,10 @@ constexpr int MaxChosenPackets = 64;
 // The selected audio and subtitle packets of a pack in order; returns how many were stored.
 int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, TChosenPacket* out, int capacity);
 
+// The data of the private-stream-1 packet at offset, after its header and substream byte:
+// where it starts in the pack and how many bytes; false when the packet does not parse.
+bool SubstreamPayload(const std::uint8_t* pack, int offset, int& start, int& size);
+
 // Turns the video and subpicture packets of a pack into padding: what remains of it is sound.
 void PadPictureAndSubtitle(std::uint8_t* pack);
 
@@ -38,5 +42,7 @@ void PadPacket(std::uint8_t* pack, int offset);
 
 // The start time (vobu_s_ptm, 90 kHz) of the VOBU a navigation pack opens; -1 for other packs.
 std::int64_t VobuStartPts(const std::uint8_t* pack);
+// The end time (vobu_e_ptm, 90 kHz) of that VOBU; -1 for packs other than navigation packs.
+std::int64_t VobuEndPts(const std::uint8_t* pack);
 
 } // namespace dvddec
