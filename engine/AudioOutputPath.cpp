@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ContainerTiming.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
 #include "media/FFUtils.h"
@@ -206,7 +207,16 @@ void TCustomFFmpeg::do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame*
         }
     } else {
         Ost.SyncOpts = std::llround(static_cast<double>(syncPts - StartTime) / 1000000.0 * encRate - queued);
+        const AVFormatContext* oc = OutputFiles[static_cast<size_t>(Ost.FileIndex)];
+        if (!Ost.SoundBegun && Ost.SyncOpts > 0 && CountsFromFileStart(oc->oformat)) {
+            // A container that counts samples from the file's start would move the sound to
+            // that start: silence keeps it at its own time.
+            WriteSilence(Ost.Fifo, enc, static_cast<int>(std::min<std::int64_t>(Ost.SyncOpts, INT32_MAX)),
+                         SilenceBuffer);
+            Ost.SyncOpts = 0;
+        }
     }
+    Ost.SoundBegun = true;
 
     // Resample or convert into the reused output frame.
     const int inSamples = Frame->nb_samples - skip;

@@ -161,6 +161,7 @@ struct TOutputStream {
     int ResamplerInChannels = 0;
     TFramePtr Converted;    // resampler output, grown on demand
     TFramePtr EncodeFrame;  // one encoder frame read from the FIFO
+    bool SoundBegun = false; // the first block was taken (with silence before it where needed)
     // Two-pass statistics.
     std::FILE* LogFile = nullptr;
     std::vector<char> StatsIn; // pass-2 input, zero-terminated
