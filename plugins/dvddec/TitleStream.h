@@ -37,7 +37,8 @@ private:
     int Fill(std::uint64_t sector);
     // Finds where the chosen streams reach the range's first picture time (see the .cpp).
     void FindLeadIn();
-    // Pads the chosen packets before their lead-in end in a pack at a delivered sector.
+    // Pads the chosen packets before their lead-in end in a pack at a delivered sector; the
+    // first sound packet kept loses the end of the frame before it.
     void DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const;
     // Appends the packs after the range that still carry the sound of its last pictures.
     void FindLeadOut(const TCellSpan& next);
