@@ -4,6 +4,7 @@
 // has it, within 25 ms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -153,6 +154,14 @@ TEST_P(DvdSoundSync, BeepMeetsTheFlashAsOnTheDisc)
                 output.FirstPicture, output.FirstSound);
     EXPECT_NEAR(output.Offset(), source.Offset(), 0.025)
         << "flash at " << output.Flash << " s, beep at " << output.Beep << " s";
+    // Each stream in its place: the output starts where the title (or the chapter's first
+    // picture) starts, and the flash and the beep lie as far from there as on the disc.
+    const double discStart = title.FromChapter > 1
+                                 ? source.FirstPicture + title.ChapterStarts[static_cast<size_t>(title.FromChapter - 1)]
+                                 : std::min(source.FirstPicture, source.FirstSound);
+    const double outputStart = std::min(output.FirstPicture, output.FirstSound);
+    EXPECT_NEAR(output.Flash - outputStart, source.Flash - discStart, 0.025) << "the picture moved";
+    EXPECT_NEAR(output.Beep - outputStart, source.Beep - discStart, 0.025) << "the sound moved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, DvdSoundSync, testing::ValuesIn(AllCases()),
