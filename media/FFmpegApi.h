@@ -172,6 +172,7 @@ extern "C" {
     X(av_frame_apply_cropping) \
     X(av_audio_fifo_read) \
     X(av_audio_fifo_size) \
+    X(av_audio_fifo_drain) \
     X(av_frame_get_buffer) \
     X(av_frame_make_writable) \
     X(av_frame_move_ref) \

@@ -40,6 +40,14 @@ void PadPictureAndSubtitle(std::uint8_t* pack);
 // Turns the PES packet starting at offset into a padding packet of the same size.
 void PadPacket(std::uint8_t* pack, int offset);
 
+// A sound packet (AC-3, DTS or MPEG audio) at offset may start with the end of a frame begun
+// in an earlier packet; its time stamp belongs to the first frame that starts in it. Where a
+// range cuts the earlier packets off, those bytes would reach the demuxer alone with the
+// stamp, and every frame after them would be stamped a frame late. They become a padding
+// packet of their own (header stuffing when they are too few for one), so the packet starts
+// with its stamped frame. Returns the bytes taken out.
+int DropFrameTail(std::uint8_t* pack, int offset);
+
 // The start time (vobu_s_ptm, 90 kHz) of the VOBU a navigation pack opens; -1 for other packs.
 std::int64_t VobuStartPts(const std::uint8_t* pack);
 // The end time (vobu_e_ptm, 90 kHz) of that VOBU; -1 for packs other than navigation packs.

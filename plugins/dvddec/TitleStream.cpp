@@ -597,6 +597,8 @@ void TTitleStream::DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const
         const std::uint64_t keep = packets[i].Stream == selection_.AudioID ? audioKeep_ : subtitleKeep_;
         if (at < keep) {
             PadPacket(pack, packets[i].Offset);
+        } else if (at == audioKeep_ && packets[i].Stream == selection_.AudioID) {
+            DropFrameTail(pack, packets[i].Offset);
         }
     }
 }

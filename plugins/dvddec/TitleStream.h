@@ -52,7 +52,8 @@ private:
     void FindSubtitleLeadOut();
     // Applies the subtitle patches to a pack at a delivered sector.
     void PatchSubtitles(std::uint8_t* pack, std::uint64_t sector) const;
-    // Pads the chosen packets before their lead-in end in a pack at a delivered sector.
+    // Pads the chosen packets before their lead-in end in a pack at a delivered sector; the
+    // first sound packet kept loses the end of the frame before it.
     void DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const;
     // Appends the packs after the range that still carry the sound of its last pictures.
     void FindLeadOut(const TCellSpan& next);

@@ -80,8 +80,11 @@ TEST_F(CliRipTest, ProfileZeroGivesAnMp4ThatPlaysToTheEnd)
             EXPECT_GT(decoded.AudioEnd - decoded.Start, c.Duration - 0.7);
         }
         // The disc's 25 pictures a second, kept (the iPod plays them): none repeated to make
-        // 29.97, give or take the picture at each end of a cut.
-        EXPECT_NEAR(decoded.VideoFrames, c.Duration * 25, 2);
+        // 29.97, give or take the picture at each end of a cut. A trim's pictures start with
+        // the first one that decodes after it (the next GOP), at that picture's own time and
+        // not repeated back to the trim: they are counted over their own span.
+        EXPECT_LT(decoded.VideoStart - decoded.Start, 1.0);
+        EXPECT_NEAR(decoded.VideoFrames, (decoded.VideoEnd - decoded.VideoStart) * 25, 2);
     }
 }
 
