@@ -218,9 +218,9 @@ void TCustomFFmpeg::do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame*
             if (lead > 0) {
                 WriteSilence(Ost.Fifo, enc, static_cast<int>(std::min<std::int64_t>(lead, INT32_MAX)), SilenceBuffer);
                 Ost.SyncOpts -= lead;
-            } else {
+            } else if (HoldsPictures(oc)) {
                 Ost.LeadTrim = -lead;
-            }
+            } // sound alone keeps every sample: there is no picture to keep in step with
         }
     }
     Ost.SoundBegun = true;

@@ -25,4 +25,14 @@ bool CountsFromFileStart(const AVOutputFormat* Format)
     return false;
 }
 
+bool HoldsPictures(const AVFormatContext* Output)
+{
+    for (unsigned i = 0; i < Output->nb_streams; ++i) {
+        if (Output->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace vek

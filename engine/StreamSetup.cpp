@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
+#include "engine/KeyframeSeek.h"
 #include "engine/H264Levels.h"
 #include "media/CodecLock.h"
 #include "media/FFLogger.h"
@@ -748,9 +749,7 @@ void TCustomFFmpeg::SeekInputsByMappedClock()
             }
         }
         const std::int64_t target = start + clock;
-        const std::int64_t at =
-            stream < 0 ? target : ff::av_rescale_q(target, AV_TIME_BASE_Q, ic->streams[stream]->time_base);
-        if (ff::av_seek_frame(ic, stream, at, AVSEEK_FLAG_BACKWARD) < 0 && Verbose > 0) {
+        if (!SeekToKeyframeBefore(ic, stream, target) && Verbose > 0) {
             FFLogger().LogFmt(this, llVerbose, "%s: could not seek to position %0.3f", ic->url ? ic->url : "",
                               static_cast<double>(target) / AV_TIME_BASE);
         }

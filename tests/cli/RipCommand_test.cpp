@@ -80,11 +80,10 @@ TEST_F(CliRipTest, ProfileZeroGivesAnMp4ThatPlaysToTheEnd)
             EXPECT_GT(decoded.AudioEnd - decoded.Start, c.Duration - 0.7);
         }
         // The disc's 25 pictures a second, kept (the iPod plays them): none repeated to make
-        // 29.97, give or take the picture at each end of a cut. A trim's pictures start with
-        // the first one that decodes after it (the next GOP), at that picture's own time and
-        // not repeated back to the trim: they are counted over their own span.
-        EXPECT_LT(decoded.VideoStart - decoded.Start, 1.0);
-        EXPECT_NEAR(decoded.VideoFrames, (decoded.VideoEnd - decoded.VideoStart) * 25, 2);
+        // 29.97, give or take the picture at each end of a cut. A trim starts with the picture
+        // at its start (read from the key picture before it), not a GOP later.
+        EXPECT_LT(decoded.VideoStart - decoded.Start, 0.1);
+        EXPECT_NEAR(decoded.VideoFrames, c.Duration * 25, 2);
     }
 }
 
@@ -191,9 +190,9 @@ TEST_F(CliRipTest, MatroskaKeepsSubtitleLanguagesAndChapters)
     } cases[] = {{"", 1, "eng", 3},
                  {" --subtitle 0 --audio 193", 0, "ger", 3},
                  {" --subtitle 32 --chapters 1-2", 1, "eng", 2},
-                 // The subpicture starts in chapter 1: a range without it has no subtitle, and
-                 // still rips.
-                 {" --subtitle 32 --chapters 2-3", 0, "eng", 2}};
+                 // The subpicture's packets lie in chapter 1, but it is on screen until 2.5 s:
+                 // a range from chapter 2 still shows it.
+                 {" --subtitle 32 --chapters 2-3", 1, "eng", 2}};
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args);
