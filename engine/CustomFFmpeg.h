@@ -240,6 +240,9 @@ public:
     // The start time (µs) an input of several programs is still to be sought to: the clock to
     // count it on is that of the program whose streams are mapped, known at set-up only.
     std::array<std::int64_t, MAX_FILES> InputSeekPending{};
+    // Inputs read from a seek to their start time: what decodes before that start is dropped
+    // (the seek lands on the key picture before it).
+    std::array<bool, MAX_FILES> InputSought{};
     std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
     std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
     std::array<AVFormatContext*, MAX_FILES> OutputFiles{};

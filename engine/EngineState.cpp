@@ -82,6 +82,7 @@ void TCustomFFmpeg::ResetOptions()
     // 1. File tables (the open handles are CloseAll's).
     InputTsOffset.fill(0);
     InputSeekPending.fill(0);
+    InputSought.fill(false);
     for (auto& row : InputTsScale) {
         row.fill(0);
     }

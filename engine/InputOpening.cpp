@@ -227,6 +227,7 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
         target += ic->start_time;
     }
     InputSeekPending[static_cast<size_t>(InputCount)] = 0;
+    InputSought[static_cast<size_t>(InputCount)] = StartTime != 0 && !CopyTs;
     if (StartTime != 0 && ic->nb_programs >= 2) {
         // Each program runs on its own clock: the seek waits until the mapped streams tell
         // which one counts (set-up).

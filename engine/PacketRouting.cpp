@@ -38,6 +38,18 @@ void AdvanceNextPts(TInputStream& Ist, const AVFrame* Frame)
     }
 }
 
+// A decoded frame of an input read from a seek that lies before the start: a picture whose
+// middle is before it, sound that ends before it (the key picture the seek lands on comes
+// earlier than the start; the partly earlier sound block is the sound path's to cut).
+bool BeforeSoughtStart(const TInputStream& Ist)
+{
+    if (!Ist.FromSeek || Ist.Pts == AV_NOPTS_VALUE) {
+        return false;
+    }
+    return Ist.St->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? Ist.Pts + (Ist.NextPts - Ist.Pts) / 2 < 0
+                                                                : Ist.NextPts <= 0;
+}
+
 } // namespace
 
 void TCustomFFmpeg::CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet)
@@ -126,7 +138,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
                 // Frames the decoder held back take their own places on the stream's clock.
                 ist.Pts = ist.NextPts;
                 AdvanceNextPts(ist, frame);
-                if (StartTime == 0 || ist.Pts >= StartTime) {
+                if ((StartTime == 0 || ist.Pts >= StartTime) && !BeforeSoughtStart(ist)) {
                     work.Kind = lwFrame;
                     work.Pts = ist.Pts;
                     work.Frame = frame;
@@ -205,7 +217,7 @@ bool TCustomFFmpeg::route_input_packet(int IstIndex, const AVPacket* Packet)
             return false;
         }
         AdvanceNextPts(ist, frame);
-        if (output) {
+        if (output && !BeforeSoughtStart(ist)) {
             work.Kind = lwFrame;
             work.Pts = ist.Pts;
             work.Frame = frame;

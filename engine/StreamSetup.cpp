@@ -70,6 +70,7 @@ void TCustomFFmpeg::BuildInputTables()
             ist.FileIndex = i;
             ist.StreamIndex = static_cast<int>(k);
             ist.St = ic->streams[k];
+            ist.FromSeek = InputSought[static_cast<size_t>(i)];
             if (RateEmulation) {
                 ist.Start = ClockMicros();
             }

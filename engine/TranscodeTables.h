@@ -84,6 +84,7 @@ struct TInputStream {
     TFramePtr Decoded; // reused for every frame the decoder returns
     bool Discard = true; // no output stream takes this stream (yet)
     bool DecodingNeeded = false;
+    bool FromSeek = false; // its input was sought to the start time: 0 µs is that start
     std::int64_t Start = 0;                 // µs clock at set-up (rate emulation)
     std::int64_t NextPts = AV_NOPTS_VALUE;  // µs
     std::int64_t Pts = 0;                   // µs
