@@ -18,11 +18,9 @@
 
 #include "app/core/CropGeometry.h"
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/SpinBoxTyping.h"
 #include "app/ui/widgets/TRectTracker.h"
@@ -45,8 +43,9 @@ QSpinBox* NewMarginBox(const char* name, QWidget* parent)
 
 } // namespace
 
-TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
+TCropDialog::TCropDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent)
+    : QDialog(parent), record_(record.value_or(TlvFilesRecord{})), hasRecord_(record.has_value()),
+      source_(std::move(played))
 {
     setObjectName(QStringLiteral("frmCrop"));
     setWindowTitle(QStringLiteral("Crop"));
@@ -204,15 +203,15 @@ void TCropDialog::FormShow()
     for (QSpinBox* spin : {spedUp_, spedDown_, spedLeft_, spedRight_}) {
         DisableTyping(spin);
     }
-    if (!row_) {
+    if (!hasRecord_) {
         tracker_->hide();
         return;
     }
-    const TlvFilesRecord& record = row_->Record;
+    const TlvFilesRecord& record = record_;
     cmbZoom_->setCurrentIndex(ZoomIndexOf(record.ZoomMode)); // 2 and 3 leave it without a choice
-    input_ = EditPreviewInputName(record, dvdRoot_);
     player_->SetRequestedScreenSize(imgPreview_->size());
-    if (!player_->AVLibLoaded() || input_.empty() || !player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
+    if (!player_->AVLibLoaded() || source_.InputName.empty() ||
+        !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(false);
         tracker_->hide();
@@ -239,9 +238,8 @@ void TCropDialog::FormShow()
         tracker_->show();
         tracker_->raise();
     }
-    const std::string sourceName = EditSourceName(record, dvdRoot_);
-    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
-    if (SourceNameShortened(sourceName)) {
+    lblSourceName_->setText(Q(ShortSourceName(source_.SourceName)));
+    if (SourceNameShortened(source_.SourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     lblLength_->setText(Q(LengthSecondsText(SourceDuration)));
@@ -292,8 +290,8 @@ void TCropDialog::imgbtnPlayClick()
         Paused = false;
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(true);
-    } else if (Stopped && row_ && !input_.empty()) {
-        if (player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
+    } else if (Stopped && hasRecord_ && !source_.InputName.empty()) {
+        if (player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
             Paused = false;
             Stopped = false;
             imgbtnPlay_->setEnabled(false);
@@ -350,10 +348,10 @@ void TCropDialog::btnResetClick()
 
 void TCropDialog::btnOkClick()
 {
-    if (row_) {
+    if (hasRecord_) {
         const TCropMargins shown{spedUp_->value(), spedDown_->value(), spedLeft_->value(), spedRight_->value()};
-        StoreCrop(shown, view_->ViewWidth(), view_->ViewHeight(), SourceWidth, SourceHeight, row_->Record);
-        row_->Record.ZoomMode = ZoomModeOf(cmbZoom_->currentIndex(), row_->Record.ZoomMode);
+        StoreCrop(shown, view_->ViewWidth(), view_->ViewHeight(), SourceWidth, SourceHeight, record_);
+        record_.ZoomMode = ZoomModeOf(cmbZoom_->currentIndex(), record_.ZoomMode);
     }
     accept();
 }

@@ -12,11 +12,9 @@
 #include <algorithm>
 
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
 #include "app/ui/widgets/TVideoSurface.h"
@@ -138,15 +136,16 @@ TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)
 
 TTrimDialog::~TTrimDialog() { player_->Close(true); }
 
-void TTrimDialog::SetItem(TFileRowItem* row, const std::string& dvdRoot)
+void TTrimDialog::SetRecord(const TlvFilesRecord& record, const TEditSource& source)
 {
-    row_ = row;
-    dvdRoot_ = dvdRoot;
+    record_ = record;
+    source_ = source;
+    trimmedLength_.reset();
 }
 
-int TTrimDialog::Execute(TFileRowItem* row, const std::string& dvdRoot)
+int TTrimDialog::Execute(const TlvFilesRecord& record, const TEditSource& source)
 {
-    SetItem(row, dvdRoot);
+    SetRecord(record, source);
     return exec();
 }
 
@@ -176,19 +175,14 @@ void TTrimDialog::FormShow()
     if (!player_->AVLibLoaded() && !player_->LoadAVLib()) {
         return;
     }
-    if (!row_) {
-        return;
-    }
-    const TlvFilesRecord& record = row_->Record;
-    const std::string input = EditPreviewInputName(record, dvdRoot_);
+    const TlvFilesRecord& record = record_;
     player_->SetRequestedScreenSize(imgPreview_->size());
-    if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
+    if (source_.InputName.empty() || !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
         return;
     }
     opened_ = true;
-    const std::string sourceName = EditSourceName(record, dvdRoot_);
-    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
-    if (SourceNameShortened(sourceName)) {
+    lblSourceName_->setText(Q(ShortSourceName(source_.SourceName)));
+    if (SourceNameShortened(source_.SourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     TrimStartTime = ShownTrimStart(record);
@@ -326,12 +320,12 @@ void TTrimDialog::btnResetClick()
 
 void TTrimDialog::btnOkClick()
 {
-    // A source that did not open this time leaves the row as it was.
-    if (row_ && opened_) {
+    // A source that did not open this time leaves the record as it was.
+    if (opened_) {
         const TTrimStore store = TrimFromChoice(TrimStartTime, TrimEndTime, SourceDuration);
-        StoreTrim(store, row_->Record);
+        StoreTrim(store, record_);
         if (store.ColumnChanged) {
-            row_->setText(TrimColumn, Q(ColumnTimeText(store.ColumnLength)));
+            trimmedLength_ = store.ColumnLength;
         }
     }
     accept();

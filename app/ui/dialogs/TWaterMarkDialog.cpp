@@ -28,12 +28,10 @@
 #include <utility>
 
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/bridge/TQtTextRenderer.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/SpinBoxTyping.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
@@ -112,8 +110,9 @@ const std::uint32_t* TWaterMarkDialog::ColourList(int* count)
     return Colours;
 }
 
-TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
+TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent)
+    : QDialog(parent), record_(record.value_or(TlvFilesRecord{})), hasRecord_(record.has_value()),
+      source_(std::move(played))
 {
     setObjectName(QStringLiteral("frmWaterMark"));
     setWindowTitle(QStringLiteral("Water Mark"));
@@ -383,7 +382,7 @@ void TWaterMarkDialog::FormShow()
     for (int size = 7; size <= 70; ++size) {
         suiFontSizeCmb_->addItem(QString::number(size));
     }
-    const TlvFilesRecord record = row_ ? row_->Record : TlvFilesRecord{};
+    const TlvFilesRecord& record = record_;
     const TWatermarkControls c = ControlsOf(record);
     trcTextHoriz_->setValue(c.TextHorizPos);
     trcTextVert_->setValue(c.TextVertPos);
@@ -422,17 +421,16 @@ void TWaterMarkDialog::FormShow()
     preview_->SetCrop(record.CropTop, record.CropLeft, record.CropBottom, record.CropRight);
     UpdatePreview();
 
-    if (!row_ || !player_->AVLibLoaded()) {
+    if (!hasRecord_ || !player_->AVLibLoaded()) {
         return;
     }
-    const std::string input = EditPreviewInputName(record, dvdRoot_);
     player_->SetRequestedScreenSize(imgPreview_->size());
-    if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
+    if (source_.InputName.empty() || !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
         return;
     }
     spdBtnPlay_->setEnabled(false);
     spdBtnPause_->setEnabled(true);
-    setWindowTitle(Q(WatermarkCaption(EditSourceName(record, dvdRoot_))));
+    setWindowTitle(Q(WatermarkCaption(source_.SourceName)));
 }
 
 void TWaterMarkDialog::FileOpened(qint64 duration)
@@ -641,8 +639,8 @@ void TWaterMarkDialog::btnResetClick()
 
 void TWaterMarkDialog::btnOkClick()
 {
-    if (row_) {
-        StoreWatermark(Controls(), preview_->Positions(), row_->Record);
+    if (hasRecord_) {
+        StoreWatermark(Controls(), preview_->Positions(), record_);
     }
     accept();
 }

@@ -1,15 +1,18 @@
 #pragma once
-// The watermark and picture dialog: plays the selected row and runs every shown frame through
+// The watermark and picture dialog: plays a row's source and runs every shown frame through
 // the picture chain with the dialog's current values (text, image, brightness, contrast,
-// saturation, exposure), outlining the row's crop area; OK stores the values in the row's
-// record. A new dialog for every showing.
+// saturation, exposure), outlining the row's crop area; OK stores the values in its copy of
+// the row's record. A new dialog for every showing.
 #include <QDialog>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
 #include "app/core/WatermarkPreview.h"
 
 class QCheckBox;
@@ -26,7 +29,6 @@ class QToolButton;
 
 namespace vek {
 
-class TFileRowItem;
 class TPlayerController;
 class TQtTextRenderer;
 class TSelectionTrackBar;
@@ -34,9 +36,12 @@ class TSelectionTrackBar;
 class TWaterMarkDialog : public QDialog {
     Q_OBJECT
 public:
-    // row: the row to edit (nullptr: none; OK then stores nothing); it must outlive the dialog.
-    TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent = nullptr);
+    // record: the row's record to edit (none: OK stores nothing); played: what it plays.
+    TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent = nullptr);
     ~TWaterMarkDialog() override;
+
+    // The record as OK left it (as given before OK; empty without a row).
+    const TlvFilesRecord& Record() const { return record_; }
 
     static QSize ShownSize() { return {786, 415}; }
     // The colours of the colour box, 0x00BBGGRR.
@@ -123,8 +128,9 @@ private:
     void UpdatePreview();
     void ClosePlayer();
 
-    TFileRowItem* row_;
-    std::string dvdRoot_;
+    TlvFilesRecord record_;
+    bool hasRecord_;
+    TEditSource source_;
     bool shown_ = false;
     bool loading_ = false;
 
