@@ -64,18 +64,20 @@ bool TOutputNameReservations::TryReserve(const std::string& path)
     return names_.insert(path).second;
 }
 
-std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
-    TOutputNameWarning& warning, TOutputNameReservations* reservations, const std::string& folderForThisRun)
+std::string MakeOutputName(std::string& folder, const std::string& sourceName, const std::string& suffix,
+    TOutputNameWarning& warning, TOutputNameReservations* reservations,
+    const std::function<void(const std::string&)>& saveFallback)
 {
-    std::string folder = folderForThisRun.empty() ? settings.OutPutDir() : folderForThisRun;
-    if (!EnsureFolder(folder) && folderForThisRun.empty()) {
-        warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(folder));
+    const std::string given = folder;
+    if (!EnsureFolder(given) && saveFallback) {
+        warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(given));
         const std::string fallback = DefaultOutputFolder();
         EnsureFolder(fallback);
-        settings.SetOutPutDir(fallback);
-        // The name still goes into the folder as read; the next name uses the fallback.
+        saveFallback(fallback);
+        // The name still goes into the folder as given; the next name uses the fallback.
+        folder = fallback;
     }
-    return OutputNameIn(folder, sourceName, suffix, reservations);
+    return OutputNameIn(given, sourceName, suffix, reservations);
 }
 
 std::string OutputNameIn(const std::string& folderName, const std::string& sourceName, const std::string& suffix,
