@@ -72,7 +72,7 @@ std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettin
 {
     ApplyPrioritySetting(context.Converter, context.Priority);
     context.Converter.SetCodecThreads(context.CodecThreads);
-    context.Converter.SetThreadCount(context.TasksAtOnce);
+    context.Converter.SetTasksAtOnce(context.TasksAtOnce);
     if (!AnyRowChecked(rows)) {
         return std::nullopt;
     }

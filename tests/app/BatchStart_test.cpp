@@ -399,7 +399,7 @@ public:
 };
 
 // Each row: the texts stored under "codecThreads" and "simultaneousJobs" (nullptr: not
-// stored), and the converter's CodecThreads and ThreadCount after each start. The converter
+// stored), and the converter's CodecThreads and TasksAtOnce after each start. The converter
 // starts from other values, so a setting that is not applied shows.
 TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
 {
@@ -407,7 +407,7 @@ TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
         const char* Threads;
         const char* Jobs;
         int CodecThreads;
-        int ThreadCount;
+        int TasksAtOnce;
     };
     const TCase cases[] = {
         {nullptr, nullptr, 0, 1}, {"1", "2", 1, 2},   {"64", "16", 64, 16}, {"3", "1", 3, 1},
@@ -426,25 +426,25 @@ TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
             ini.WriteString("settings", "simultaneousJobs", c.Jobs);
         }
         converter_.SetCodecThreads(7);
-        converter_.SetThreadCount(5);
+        converter_.SetTasksAtOnce(5);
         std::vector<TBatchRow> rows(1);
         rows[0].Caption = clip;
         TNoWarning warning;
         const TStartResult files = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
         EXPECT_EQ(files.TaskMap, std::vector<int>{0});
         EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
-        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        EXPECT_EQ(converter_.TasksAtOnce(), c.TasksAtOnce);
         converter_.ClearTasks();
 
         // The title start's preamble is the same: with no disc at that place no title gets
         // a working task, but the converter is set before the titles are looked at.
         converter_.SetCodecThreads(7);
-        converter_.SetThreadCount(5);
+        converter_.SetTasksAtOnce(5);
         rows[0].Caption = "DVD Title 1";
         TRecordedWarnings titleWarning;
         StartTitles(vektest::SettingsStartContext(converter_, global_, question_, titleWarning, &reservations_), (dir_ / "no-disc").string(), rows);
         EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
-        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        EXPECT_EQ(converter_.TasksAtOnce(), c.TasksAtOnce);
         converter_.ClearTasks();
     }
 }
