@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/UserFolders.h"
+
 namespace vek {
 
 namespace {
@@ -13,16 +15,6 @@ bool Taken(const std::string& path)
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path, ec);
     return !ec && status.type() != std::filesystem::file_type::not_found;
-}
-
-bool EnsureFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) {
-        return true;
-    }
-    std::filesystem::create_directories(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
 }
 
 // The file-name part of a path without its last extension. A leading dot starts a hidden

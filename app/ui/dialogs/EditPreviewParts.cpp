@@ -1,5 +1,6 @@
 #include "app/ui/dialogs/EditPreviewParts.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
@@ -24,6 +25,13 @@ QPushButton* NewButton(const char* name, const char* caption, QWidget* parent)
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     return button;
+}
+
+QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    return box;
 }
 
 QToolButton* NewPlayButton(const char* name, const char* role, QWidget* parent)

@@ -14,10 +14,13 @@
 #include "app/core/LvFilesRecord.h"
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 namespace vek {
 
@@ -78,6 +81,13 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts: the picture with its rectangle, the player controls below it,
+    // the source's name and length, the margins group and the connections.
+    void NewPictureView();
+    QVBoxLayout* NewPlayControls();
+    QGridLayout* NewSourceInfo();
+    QGroupBox* NewCropGroup();
+    void ConnectControls();
     void FormShow();
     void FileOpened(qint64 duration, int frameWidth, int frameHeight);
     void StateChanged(int state);

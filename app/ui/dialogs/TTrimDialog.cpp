@@ -13,6 +13,7 @@
 
 #include "app/core/EditDialogTexts.h"
 #include "app/core/TrimChoice.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
 #include "app/ui/start/ErrorGuard.h"
@@ -22,8 +23,6 @@
 namespace vek {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QLineEdit* NewTimeBox(const char* name, QWidget* parent)
 {

@@ -29,6 +29,7 @@
 
 #include "app/core/EditDialogTexts.h"
 #include "app/core/TrimChoice.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/bridge/TQtTextRenderer.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
@@ -39,8 +40,6 @@
 namespace vek {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The platform's sixteen standard colours, 0x00BBGGRR, as a colour box lists them.
 constexpr std::uint32_t Colours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -68,13 +67,6 @@ QIcon Swatch(std::uint32_t colour)
     painter.setPen(Qt::gray);
     painter.drawRect(0, 0, 15, 11);
     return QIcon(pixmap);
-}
-
-QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
 }
 
 QSlider* NewSlider(const char* name, int min, int max, QWidget* parent)
@@ -128,6 +120,33 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
         }
     });
 
+    QGroupBox* source = NewSourcePreview();
+    suiPageControl1_ = new QTabWidget(this);
+    suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
+    NewTextPage();
+    QWidget* imagePage = NewImagePage();
+    NewEffectPage();
+    suiPageControl1_->setCurrentWidget(imagePage);
+
+    btnOk_ = NewButton("btnOk", "&Ok", this);
+    btnCancel_ = NewButton("btnCancel", "&Cancel", this);
+    btnOk_->setDefault(true);
+    auto* top = new QHBoxLayout;
+    top->addWidget(source, 1);
+    top->addWidget(suiPageControl1_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk_);
+    buttons->addWidget(btnCancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+
+    ConnectControls();
+}
+
+QGroupBox* TWaterMarkDialog::NewSourcePreview()
+{
     // "Source Preview"
     auto* source = new QGroupBox(QStringLiteral("Source Preview"), this);
     source->setObjectName(QStringLiteral("grpSourcePreview"));
@@ -150,10 +169,11 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     sourceLayout->addWidget(imgPreview_, 1);
     sourceLayout->addWidget(trcPreview_);
     sourceLayout->addLayout(playRow);
+    return source;
+}
 
-    suiPageControl1_ = new QTabWidget(this);
-    suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
-
+void TWaterMarkDialog::NewTextPage()
+{
     // "Add Text"
     auto* textPage = new QWidget(suiPageControl1_);
     textPage->setObjectName(QStringLiteral("tsText"));
@@ -215,7 +235,10 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     textGrid->addWidget(btnClearText_, r++, 3);
     textGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(textPage, QStringLiteral("Add Text"));
+}
 
+QWidget* TWaterMarkDialog::NewImagePage()
+{
     // "Add Image"
     auto* imagePage = new QWidget(suiPageControl1_);
     imagePage->setObjectName(QStringLiteral("tsImage"));
@@ -235,7 +258,7 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     rbTransparent2_->setObjectName(QStringLiteral("rbTransparent2"));
     btnClearImage_ = NewButton("btnClearImage", "Clear Image", imagePage);
     auto* imageGrid = new QGridLayout(imagePage);
-    r = 0;
+    int r = 0;
     imageGrid->addWidget(new QLabel(QStringLiteral("Image:"), imagePage), r, 0);
     imageGrid->addWidget(edtAddImage_, r, 1, 1, 2);
     imageGrid->addWidget(btnBrows_, r++, 3);
@@ -255,7 +278,11 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     imageGrid->addWidget(btnClearImage_, r++, 3);
     imageGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(imagePage, QStringLiteral("Add Image"));
+    return imagePage;
+}
 
+void TWaterMarkDialog::NewEffectPage()
+{
     // "Effect"
     auto* effectPage = new QWidget(suiPageControl1_);
     effectPage->setObjectName(QStringLiteral("tsEffect"));
@@ -271,7 +298,7 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     chkProcessImage_ = NewCheck("chkProcessImage", "Process  Added Image", effectPage);
     btnReset_ = NewButton("btnReset", "Reset", effectPage);
     auto* effectGrid = new QGridLayout(effectPage);
-    r = 0;
+    int r = 0;
     const std::tuple<const char*, QSlider*, QSpinBox*> effects[] = {
         {"Brightness:", trcBrightness_, spedtBrightness_},
         {"Contrast:", trcContrast_, spedtContrast_},
@@ -291,22 +318,10 @@ TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSo
     effectGrid->addWidget(chkProcessImage_, r++, 0, 1, 2);
     effectGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(effectPage, QStringLiteral("Effect"));
-    suiPageControl1_->setCurrentWidget(imagePage);
+}
 
-    btnOk_ = NewButton("btnOk", "&Ok", this);
-    btnCancel_ = NewButton("btnCancel", "&Cancel", this);
-    btnOk_->setDefault(true);
-    auto* top = new QHBoxLayout;
-    top->addWidget(source, 1);
-    top->addWidget(suiPageControl1_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
-
+void TWaterMarkDialog::ConnectControls()
+{
     connect(player_, &TPlayerController::fileOpened, this, [this](qint64 d, int, int) { FileOpened(d); });
     connect(player_, &TPlayerController::positionChanged, this,
             [this](qint64 p) { lblPTS_->setText(QStringLiteral("Time:    ") + Q(LongTimeText(p))); });

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -117,6 +118,12 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts: the preview group, the three pages and the connections.
+    QGroupBox* NewSourcePreview();
+    void NewTextPage();
+    QWidget* NewImagePage();
+    void NewEffectPage();
+    void ConnectControls();
     void FormShow();
     void FileOpened(qint64 duration);
     void StateChanged(int state);
