@@ -235,9 +235,7 @@ void TCropDialog::FormShow()
     }
     const TlvFilesRecord& record = record_;
     cmbZoom_->setCurrentIndex(ZoomIndexOf(record.ZoomMode)); // 2 and 3 leave it without a choice
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (!player_->AVLibLoaded() || source_.InputName.empty() ||
-        !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(false);
         tracker_->hide();
@@ -284,11 +282,8 @@ void TCropDialog::FileOpened(qint64 duration, int frameWidth, int frameHeight)
     lblLength_->setText(Q(ClockText(static_cast<std::int64_t>(std::llround(duration / 1e6)))));
     lblPTS_->setText(QStringLiteral("0.0"));
     seekSuppressed_ = true;
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
     trcPreview_->setPageStep(5);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
     seekSuppressed_ = false;
 }
 

@@ -175,8 +175,7 @@ void TTrimDialog::FormShow()
         return;
     }
     const TlvFilesRecord& record = record_;
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (source_.InputName.empty() || !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         return;
     }
     opened_ = true;
@@ -236,10 +235,7 @@ void TTrimDialog::FileOpened(qint64 duration)
     edtTrimLength_->setText(QStringLiteral("00:00:00"));
     lblLength_->setText(QStringLiteral("Duration:    ") + Q(LongTimeText(duration)));
     lblPTS_->setText(QStringLiteral("0.0"));
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
 }
 
 void TTrimDialog::PositionChanged(qint64 position)
@@ -253,13 +249,7 @@ void TTrimDialog::StateChanged(int state)
     if (state != psEnd) {
         return;
     }
-    trcPreview_->setValue(0);
-    player_->Seek(4, false, 0);
-    player_->Pause();
-    imgbtnPlay_->setEnabled(true);
-    imgbtnpause_->setEnabled(false);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->setEnabled(false);
+    ShowPlaybackEnd(*player_, imgbtnPlay_, imgbtnpause_, trcPreview_);
     lblPTS_->setText(QStringLiteral("00:00:00"));
     lblLength_->setText(QStringLiteral("00:00:00"));
 }
@@ -271,17 +261,12 @@ void TTrimDialog::Seek(int position)
 
 void TTrimDialog::imgbtnPlayClick()
 {
-    player_->Resume();
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
-    trcPreview_->setEnabled(true);
+    ResumeFromButtons(*player_, imgbtnPlay_, imgbtnpause_, trcPreview_);
 }
 
 void TTrimDialog::imgbtnpauseClick()
 {
-    player_->Pause();
-    imgbtnpause_->setEnabled(false);
-    imgbtnPlay_->setEnabled(true);
+    PauseFromButtons(*player_, imgbtnPlay_, imgbtnpause_);
 }
 
 void TTrimDialog::btnOk1Click()

@@ -439,8 +439,7 @@ void TWaterMarkDialog::FormShow()
     if (!hasRecord_ || !player_->AVLibLoaded()) {
         return;
     }
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (source_.InputName.empty() || !player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         return;
     }
     spdBtnPlay_->setEnabled(false);
@@ -454,10 +453,7 @@ void TWaterMarkDialog::FileOpened(qint64 duration)
     SourceDuration = duration;
     lblLength_->setText(QStringLiteral("Duration:    ") + Q(LongTimeText(duration)));
     lblPTS_->setText(QStringLiteral("0.0"));
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
 }
 
 void TWaterMarkDialog::StateChanged(int state)
@@ -465,28 +461,17 @@ void TWaterMarkDialog::StateChanged(int state)
     if (state != psEnd) {
         return;
     }
-    trcPreview_->setValue(0);
-    player_->Seek(4, false, 0);
-    player_->Pause();
-    spdBtnPlay_->setEnabled(true);
-    spdBtnPause_->setEnabled(false);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->setEnabled(false);
+    ShowPlaybackEnd(*player_, spdBtnPlay_, spdBtnPause_, trcPreview_);
 }
 
 void TWaterMarkDialog::spdBtnPlayClick()
 {
-    player_->Resume();
-    spdBtnPlay_->setEnabled(false);
-    spdBtnPause_->setEnabled(true);
-    trcPreview_->setEnabled(true);
+    ResumeFromButtons(*player_, spdBtnPlay_, spdBtnPause_, trcPreview_);
 }
 
 void TWaterMarkDialog::spdBtnPauseClick()
 {
-    player_->Pause();
-    spdBtnPause_->setEnabled(false);
-    spdBtnPlay_->setEnabled(true);
+    PauseFromButtons(*player_, spdBtnPlay_, spdBtnPause_);
 }
 
 void TWaterMarkDialog::SelectColour(std::uint32_t colour)
