@@ -49,8 +49,9 @@ std::string AbsolutePath(const std::string& path)
     return ec ? path : absolute.lexically_normal().string();
 }
 
-// The place made usable and said; false with the reason printed.
-bool ReadyOutputPlace(const TGlobalObject& global, TOutputPlace& place)
+// The place made usable and said; false with the reason printed. savedFolder: the saved
+// "OutPutDir", used without --out.
+bool ReadyOutputPlace(const std::string& savedFolder, TOutputPlace& place)
 {
     std::error_code ec;
     if (!place.File.empty()) {
@@ -71,7 +72,7 @@ bool ReadyOutputPlace(const TGlobalObject& global, TOutputPlace& place)
     }
     if (place.Folder.empty()) {
         std::fprintf(stderr, "Output folder: %s (the saved one; --out DIR writes elsewhere for one run)\n",
-                     TAppSettings(global.SettingsIniPath()).OutPutDir().c_str());
+                     savedFolder.c_str());
         return true;
     }
     place.Folder = AbsolutePath(place.Folder);
@@ -147,16 +148,30 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     if (!PrepareConversion(global, code, converter)) {
         return ExitSomeFailed;
     }
-    TOutputPlace place = outputPlace;
-    if (!ReadyOutputPlace(global, place)) {
-        return ExitSomeFailed;
-    }
     TFlagFrameSizeAnswer question(!keepSize);
     TPrintedWarning warning;
     TOutputNameReservations reservations;
+    TStartContext context{converter, global, question, warning, &reservations};
+    // The settings are read here, once; the command line's own load and place replace theirs.
+    const std::string settingsFile = global.SettingsIniPath();
+    ReadStartSettings(TAppSettings(settingsFile), context);
+    context.CodecThreads = load.CodecThreads;
+    context.TasksAtOnce = load.Jobs;
+    TOutputPlace place = outputPlace;
+    if (!ReadyOutputPlace(context.OutputFolder, place)) {
+        return ExitSomeFailed;
+    }
+    context.OutputFile = place.File;
+    if (!place.Folder.empty()) {
+        context.OutputFolder = place.Folder; // for this run only
+    } else {
+        context.SaveOutputFolder = [settingsFile](const std::string& fallback) {
+            TAppSettings(settingsFile).SetOutPutDir(fallback);
+        };
+    }
     TStartResult started;
     try {
-        started = start({converter, global, question, warning, &reservations, place.Folder, place.File}, rows);
+        started = start(context, rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return ExitSomeFailed;
@@ -167,9 +182,6 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
         }
         return ExitSomeFailed;
     }
-    // The command line's own load, over the window's settings that the start applied.
-    converter.SetCodecThreads(load.CodecThreads);
-    converter.SetThreadCount(load.Jobs);
     failures.insert(failures.end(), started.Errors.begin(), started.Errors.end());
     std::vector<TBatchTask> tasks;
     for (size_t i = 0; i < started.TaskMap.size(); ++i) {

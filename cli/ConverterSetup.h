@@ -27,12 +27,6 @@ struct TOutputPlace {
 // False with the reason in error (both given, or -o for more than one source).
 bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, std::string& error);
 
-// What a converting command does once its rows are made: the converter prepared for the
-// profile (PrepareConversion, the settings file from --settings), the output place checked
-// and printed, start filling its tasks with the command line's answers (the frame size kept
-// with --keep-size, warnings printed, output names reserved), and the tasks run (RunBatch)
-// with failures listed ahead of the rows that got no task. A start that throws, or that
-// ends early, and an output place that cannot be used print why and give ExitSomeFailed.
 // How a run uses the machine: codec threads of each task (--threads, 0 = every core) and
 // tasks at once (--jobs).
 struct TRunLoad {
@@ -44,6 +38,13 @@ struct TRunLoad {
 bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error);
 
 using TBatchStart = std::function<TStartResult(const TStartContext& context, std::vector<TBatchRow>& rows)>;
+// What a converting command does once its rows are made: the converter prepared for the
+// profile (PrepareConversion, the settings file from --settings), the settings read once,
+// the output place checked and printed, start filling its tasks with the command line's
+// answers (the frame size kept with --keep-size, warnings printed, output names reserved)
+// and load, and the tasks run (RunBatch) with failures listed ahead of the rows that got no
+// task. A start that throws, or that ends early, and an output place that cannot be used
+// print why and give ExitSomeFailed.
 int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& place, bool keepSize, int code,
                      const TRunLoad& load, std::vector<TBatchRow>& rows, std::vector<std::string> failures,
                      const TBatchStart& start);

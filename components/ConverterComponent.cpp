@@ -243,7 +243,7 @@ int TCustomConverterComponent::NicePriority() const
     return 0;
 }
 
-void TCustomConverterComponent::StartTask(int ThreadCount)
+void TCustomConverterComponent::StartTask(int TasksAtOnce)
 {
     Guard("StartTask");
     std::unique_lock lock(terminateLock_);
@@ -252,7 +252,7 @@ void TCustomConverterComponent::StartTask(int ThreadCount)
     remainingCount_ = TaskCount();
     allDone_ = false;
     endedThisRun_.clear();
-    threaded_ = ThreadCount > 0;
+    threaded_ = TasksAtOnce > 0;
     working_ = true;
     paused_ = false;
     if (tasks_.empty()) {
@@ -272,7 +272,7 @@ void TCustomConverterComponent::StartTask(int ThreadCount)
         // Under the lock: a task that ends at once starts the next one from its worker.
         while (remainingCount_ > 0) {
             StartNextTask();
-            if (--ThreadCount == 0) {
+            if (--TasksAtOnce == 0) {
                 break;
             }
         }

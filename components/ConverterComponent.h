@@ -5,7 +5,7 @@
 //
 // Files: ConverterComponent.cpp (properties, task list, run control, events),
 // ConverterOutput.cpp (SetOutputFile and the record fields), OptionText.* (free option
-// text), ConverterTask.* (TFFmpeg), NotificationThreads.* (OnTerminate delivery).
+// text), FFmpeg.* (TFFmpeg, the task), NotificationThreads.* (OnTerminate delivery).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -62,10 +62,10 @@ public:
     void RemoveTask(int TaskIndex);
     // Refused while a run is on and its final event has not been raised.
     void ClearTasks();
-    // ThreadCount > 0: that many tasks at once on worker threads, the call returns at once;
+    // TasksAtOnce > 0: that many tasks at once on worker threads, the call returns at once;
     // otherwise every task runs to its end inside this call. An empty list raises the final
-    // OnTerminate at once.
-    void StartTask(int ThreadCount);
+    // OnTerminate at once. (Each task's own codec threads are CodecThreads.)
+    void StartTask(int TasksAtOnce);
     // Ends every task in list order; a task that never started still raises its OnTerminate.
     void Stop(bool WaitForStop);
     // Pause holds the running tasks and every task the run starts until Resume (a task that
@@ -96,8 +96,8 @@ public:
     void SetCodecThreads(int Threads) { codecThreads_ = Threads < 0 ? 0 : Threads; }
     // Tasks at once that the one who starts the run passes to StartTask (the window's batch
     // reads it); 1 (the default) one after another. A value below 1 is stored as 1.
-    int ThreadCount() const { return threadCount_; }
-    void SetThreadCount(int Count) { threadCount_ = Count < 1 ? 1 : Count; }
+    int TasksAtOnce() const { return tasksAtOnce_; }
+    void SetTasksAtOnce(int Count) { tasksAtOnce_ = Count < 1 ? 1 : Count; }
     // Read by a worker that starts the next task.
     std::atomic<TThreadPriority> ThreadPriority{tpNormal};
     std::atomic<bool> TriggerEventInMainThread{true};
@@ -148,7 +148,7 @@ private:
     bool previewBitmap_ = false;
     std::atomic<int> progressInterval_{500}; // read by a worker that starts the next task
     std::atomic<int> codecThreads_{0};       // the same
-    std::atomic<int> threadCount_{1};        // set by a start off the window thread
+    std::atomic<int> tasksAtOnce_{1};        // set by a start off the window thread
 
     std::atomic<int> finishedCount_{0};
     std::atomic<int> nextTaskIndex_{-1};

@@ -27,6 +27,7 @@ void TQueuedDispatcher::Invoke(const std::function<void()>& fn)
     std::unique_lock lock(mutex_);
     calls_.push_back(call);
     queued_.notify_all();
+    CallQueued();
     call->finished.wait(lock, [&] { return call->done; });
     if (call->error) {
         std::rethrow_exception(call->error);

@@ -33,6 +33,11 @@ public:
     // Main thread: waits up to timeoutMs for a queued call and runs what is queued.
     int WaitAndProcess(int timeoutMs);
 
+protected:
+    // Called under the queue's lock with each call queued: a main thread that sleeps in an
+    // event loop of its own is woken here.
+    virtual void CallQueued() {}
+
 private:
     struct TCall;
     std::thread::id mainThread_;

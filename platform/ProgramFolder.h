@@ -6,9 +6,8 @@ namespace vek {
 // Full path of the running executable (from /proc/self/exe). Empty when it cannot be found.
 std::string ProgramFile();
 
-// The executable's folder with a trailing '/', so that a file name can be appended directly
-// (like the original platform's folder with a trailing backslash). Falls back to the current
-// folder when the executable cannot be found.
+// The executable's folder with a trailing '/', so that a file name can be appended directly.
+// Falls back to the current folder when the executable cannot be found.
 std::string ProgramFolder();
 
 // An installed program sits in PREFIX/bin/ with its data in PREFIX/share/vekrip/; a program

@@ -1,7 +1,9 @@
 #include "platform/UserFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include <pwd.h>
@@ -87,6 +89,16 @@ std::string UserVideosFolder()
     }
     const std::string home = HomeFolder();
     return (home == "/" ? std::string() : home) + "/Videos";
+}
+
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec)) {
+        return true;
+    }
+    std::filesystem::create_directories(folder, ec);
+    return !ec && std::filesystem::is_directory(folder, ec);
 }
 
 } // namespace vek

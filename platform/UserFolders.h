@@ -1,5 +1,5 @@
 #pragma once
-// The user's own folders: home and the XDG user directories.
+// The user's own folders: home and the XDG user directories, and making a folder.
 #include <string>
 
 namespace vek {
@@ -12,5 +12,8 @@ std::string HomeFolder();
 // expanded; $HOME/Videos when the file or the line is missing or names a relative path.
 // Only named, never created. No trailing '/'.
 std::string UserVideosFolder();
+
+// Makes folder with its parents when it is missing; true when it is a folder then.
+bool EnsureFolder(const std::string& folder);
 
 } // namespace vek

@@ -37,8 +37,8 @@ inline constexpr const char* DefaultFormatBoxText = "Apple iPod Video MPEG-4 Mov
 inline constexpr int MaxCodecThreads = 64;
 inline constexpr int MaxSimultaneousJobs = 16;
 
-// The default output and snapshot folder: the user's Videos folder (the original
-// "c:\mivora"). Named only: it is created when a conversion or a snapshot first writes into it.
+// The default output and snapshot folder: the user's Videos folder. Named only: it is
+// created when a conversion or a snapshot first writes into it.
 std::string DefaultOutputFolder();
 
 // Typed access to the settings file. Every call opens the file, reads (a missing file or

@@ -32,11 +32,22 @@ struct TStartContext {
     TFrameSizeQuestion& Question;
     TOutputNameWarning& Warning;
     TOutputNameReservations* Reservations = nullptr;
-    // The output folder of this start only, in place of "OutPutDir" (empty: that setting).
+    // The folder the outputs are named in: the saved "OutPutDir", or the command line's
+    // folder for one run. The front end reads the settings once per start
+    // (ReadStartSettings); nothing below it reads or writes them during the start.
     std::string OutputFolder;
     // The output file of the one checked row, in place of a name made in the folder (empty:
     // made). The caller makes sure it names nothing that exists.
     std::string OutputFile;
+    // Set when OutputFolder is the saved one: a folder that cannot be made then gives way to
+    // the default folder after the warning, and this stores that folder as "OutPutDir" (the
+    // front end writes its settings on its own thread). Unset: no stand-in, no warning.
+    std::function<void(const std::string& folder)> SaveOutputFolder;
+    // How the tasks run: codec threads of each task (0: every core), tasks at once, and the
+    // workers' priority (0 idle, 1 normal, 2 lower, 3 lowest; any other value leaves it).
+    int CodecThreads = 0;
+    int TasksAtOnce = 1;
+    int Priority = -1;
     // The front end's own refusal of a file row once its source is probed (duration in µs,
     // -1 when not known): the reason, or empty to let the row go on. None: every row goes on.
     std::function<std::string(const TBatchRow& row, std::int64_t duration)> RefuseProbedRow;
@@ -72,12 +83,14 @@ inline constexpr const char* MissingVideoText =
 // options whose options leave a source's video out would end "100%" with no picture.
 std::string MissingVideoReason(const TBatchProfile& profile, const TOutputOptions& output, bool sourceHasVideo);
 
-// What both starts do first: the "priority" setting (0 idle, 1 normal, 2 lower, 3 lowest;
-// any other value leaves it as it is), "codecThreads" as the converter's CodecThreads and
-// "simultaneousJobs" as its ThreadCount. With no row checked that is all
-// (nullopt: the start changes nothing more); otherwise the converter's tasks are cleared and
-// the chosen profile is read; a profile with no stored choices gets the format file's
-// defaults written first.
+// The start's part of the settings, read once: "OutPutDir" as the output folder (the saved
+// one: SaveOutputFolder is the caller's), "codecThreads", "simultaneousJobs" and "priority".
+void ReadStartSettings(const TAppSettings& settings, TStartContext& context);
+
+// What both starts do first: the context's priority, codec threads and tasks at once applied
+// to the converter. With no row checked that is all (nullopt: the start changes nothing
+// more); otherwise the converter's tasks are cleared and the chosen profile is read; a
+// profile with no stored choices gets the format file's defaults written first.
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
                                         const std::vector<TBatchRow>& rows);
 

@@ -27,4 +27,9 @@ std::string EditSourceName(const TlvFilesRecord& record, const std::string& dvdR
     return name;
 }
 
+TEditSource EditSourceOf(const TlvFilesRecord& record, const std::string& dvdRoot)
+{
+    return {EditPreviewInputName(record, dvdRoot), EditSourceName(record, dvdRoot)};
+}
+
 } // namespace vek

@@ -15,4 +15,11 @@ std::string EditPreviewInputName(const TlvFilesRecord& record, const std::string
 // number, then the disc's name in brackets.
 std::string EditSourceName(const TlvFilesRecord& record, const std::string& dvdRoot);
 
+// What an editing dialog plays for a row and the name it shows.
+struct TEditSource {
+    std::string InputName; // empty: nothing to play
+    std::string SourceName;
+};
+TEditSource EditSourceOf(const TlvFilesRecord& record, const std::string& dvdRoot);
+
 } // namespace vek

@@ -27,12 +27,6 @@ void ApplyPrioritySetting(TConverterComponent& converter, int priority)
     }
 }
 
-// Both settings read their defaults when malformed, so they always apply.
-void ApplySpeedSettings(TConverterComponent& converter, const TAppSettings& settings)
-{
-    converter.SetCodecThreads(settings.CodecThreads());
-    converter.SetThreadCount(settings.SimultaneousJobs());
-}
 
 bool AnyRowChecked(const std::vector<TBatchRow>& rows)
 {
@@ -64,11 +58,21 @@ std::string MissingVideoReason(const TBatchProfile& profile, const TOutputOption
     return MissingVideoText;
 }
 
+void ReadStartSettings(const TAppSettings& settings, TStartContext& context)
+{
+    context.OutputFolder = settings.OutPutDir();
+    // Both read their defaults when malformed, so they always apply.
+    context.CodecThreads = settings.CodecThreads();
+    context.TasksAtOnce = settings.SimultaneousJobs();
+    context.Priority = settings.Priority();
+}
+
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
                                         const std::vector<TBatchRow>& rows)
 {
-    ApplyPrioritySetting(context.Converter, settings.Priority());
-    ApplySpeedSettings(context.Converter, settings);
+    ApplyPrioritySetting(context.Converter, context.Priority);
+    context.Converter.SetCodecThreads(context.CodecThreads);
+    context.Converter.SetTasksAtOnce(context.TasksAtOnce);
     if (!AnyRowChecked(rows)) {
         return std::nullopt;
     }
@@ -89,6 +93,7 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
     const std::string& suffix = profile->Suffix;
     const std::string& zoom = profile->Zoom;
     TAVProbe& probe = *converter.AVProbe();
+    std::string folder = context.OutputFolder;
 
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         TBatchRow& row = rows[static_cast<size_t>(r)];
@@ -119,8 +124,8 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
         const std::string outputName =
             !context.OutputFile.empty()
                 ? context.OutputFile
-                : MakeOutputName(settings, probe.GetFileName(), suffix, context.Warning, context.Reservations,
-                                 context.OutputFolder);
+                : MakeOutputName(folder, probe.GetFileName(), suffix, context.Warning, context.Reservations,
+                                 context.SaveOutputFolder);
         row.Record.ZoomMode = zoom;
         TOutputOptions output;
         InitOutputOptions(output);

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/UserFolders.h"
+
 namespace vek {
 
 namespace {
@@ -13,16 +15,6 @@ bool Taken(const std::string& path)
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path, ec);
     return !ec && status.type() != std::filesystem::file_type::not_found;
-}
-
-bool EnsureFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) {
-        return true;
-    }
-    std::filesystem::create_directories(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
 }
 
 // The file-name part of a path without its last extension. A leading dot starts a hidden
@@ -64,18 +56,20 @@ bool TOutputNameReservations::TryReserve(const std::string& path)
     return names_.insert(path).second;
 }
 
-std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
-    TOutputNameWarning& warning, TOutputNameReservations* reservations, const std::string& folderForThisRun)
+std::string MakeOutputName(std::string& folder, const std::string& sourceName, const std::string& suffix,
+    TOutputNameWarning& warning, TOutputNameReservations* reservations,
+    const std::function<void(const std::string&)>& saveFallback)
 {
-    std::string folder = folderForThisRun.empty() ? settings.OutPutDir() : folderForThisRun;
-    if (!EnsureFolder(folder) && folderForThisRun.empty()) {
-        warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(folder));
+    const std::string given = folder;
+    if (!EnsureFolder(given) && saveFallback) {
+        warning.ShowWarning(OutputFolderWarningCaption, OutputFolderWarningText(given));
         const std::string fallback = DefaultOutputFolder();
         EnsureFolder(fallback);
-        settings.SetOutPutDir(fallback);
-        // The name still goes into the folder as read; the next name uses the fallback.
+        saveFallback(fallback);
+        // The name still goes into the folder as given; the next name uses the fallback.
+        folder = fallback;
     }
-    return OutputNameIn(folder, sourceName, suffix, reservations);
+    return OutputNameIn(given, sourceName, suffix, reservations);
 }
 
 std::string OutputNameIn(const std::string& folderName, const std::string& sourceName, const std::string& suffix,

@@ -1,5 +1,6 @@
 #pragma once
 // Naming a conversion's output file in the output folder without overwriting anything.
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -37,15 +38,17 @@ private:
     std::set<std::string> names_;
 };
 
-// The output path for sourceName: the folder "OutPutDir" (created with its parents when
-// missing), the source's file name without its last extension, then "_(new)" + suffix, or
-// "_(new_N)" + suffix with the first N = 1, 2, ... naming nothing that exists (nor anything
-// reserved in this batch, when reservations are given; the chosen name is then reserved).
-// A folder that cannot be created: the warning, the default folder is created and stored
-// as "OutPutDir", and the name still goes into the folder as read. folder, when not empty,
-// stands for "OutPutDir" in this one call (and a failure to create it stores nothing).
-std::string MakeOutputName(TAppSettings& settings, const std::string& sourceName, const std::string& suffix,
-    TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr, const std::string& folder = "");
+// The output path for sourceName: folder (created with its parents when missing), the
+// source's file name without its last extension, then "_(new)" + suffix, or "_(new_N)" +
+// suffix with the first N = 1, 2, ... naming nothing that exists (nor anything reserved in
+// this batch, when reservations are given; the chosen name is then reserved).
+// A folder that cannot be created, when saveFallback is given (the saved folder): the
+// warning, the default folder is created and handed to saveFallback, folder becomes it for
+// the names after this one, and this name still goes into the folder as given. Without
+// saveFallback (a folder for one run) nothing is shown or stored.
+std::string MakeOutputName(std::string& folder, const std::string& sourceName, const std::string& suffix,
+    TOutputNameWarning& warning, TOutputNameReservations* reservations = nullptr,
+    const std::function<void(const std::string&)>& saveFallback = {});
 
 // The naming step of MakeOutputName alone, in folder as given: nothing is created and nothing
 // is asked. reserve false only looks: a reserved name is passed over, the chosen one is not

@@ -6,19 +6,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/UserFolders.h"
+
 namespace vek {
 
 namespace {
-
-bool EnsureFolder(const std::string& folder)
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory(folder, ec)) {
-        return true;
-    }
-    std::filesystem::create_directories(folder, ec);
-    return !ec && std::filesystem::is_directory(folder, ec);
-}
 
 // One above the highest number of the folder's snapshot files.
 int NextNumber(const std::string& folder)

@@ -79,6 +79,7 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
     const int code = profile->Code;
     const std::string& suffix = profile->Suffix;
     const std::string& zoom = profile->Zoom;
+    std::string folder = context.OutputFolder;
 
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         TBatchRow& row = rows[static_cast<size_t>(i)];
@@ -94,8 +95,8 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         }
         const std::string outputName =
             !context.OutputFile.empty() ? context.OutputFile
-                                        : MakeOutputName(settings, row.Caption, suffix, context.Warning,
-                                                         context.Reservations, context.OutputFolder);
+                                        : MakeOutputName(folder, row.Caption, suffix, context.Warning,
+                                                         context.Reservations, context.SaveOutputFolder);
         row.Record.ZoomMode = zoom;
 
         TInputOptions input;

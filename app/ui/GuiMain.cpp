@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/ui/start/DisplayCheck.h"
-#include "app/ui/start/TProgramStart.h"
+#include "app/ui/TProgramStart.h"
 #include "app/ui/start/TVekApplication.h"
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #pragma once
-// The play thread's work list: what SDL user events carried for the original event loop
-// (refresh, quit, re-layout) and what the host window sent (resize, expose).
+// The play thread's work list: its own requests (refresh, quit, re-layout) and what the host
+// window sent (resize, expose), in the one queue the play thread waits on.
 #include <condition_variable>
 #include <mutex>
 

@@ -33,7 +33,8 @@ struct TPlaybackSettings {
 
 class TPlaybackEngine {
 public:
-    // Bytes of decoded sound kept per decode step, as in the original buffers.
+    // Bytes of decoded sound kept per decode step: the largest decoded frame (192000 bytes)
+    // and half as much again of room for its conversion to the device's format.
     static constexpr int AudioBufferSize = 288000;
     // The read thread waits while the queues hold this much.
     static constexpr std::int64_t MaxQueueSize = 15 * 1024 * 1024;
@@ -123,7 +124,7 @@ private:
     // Subtitle thread (SubtitleThread.cpp).
     void SubtitleThread();
 
-    // Audio (AudioOutput.cpp).
+    // Audio (SoundOutput.cpp).
     static void AudioCallbackEntry(void* opaque, Uint8* stream, int len);
     void AudioCallback(Uint8* stream, int len);
     int DecodeAudioFrame(double& pts);

@@ -82,7 +82,8 @@ bool TPlaybackEngine::OpenInput()
     for (unsigned i = 0; i < ic_->nb_streams; ++i) {
         ic_->streams[i]->discard = AVDISCARD_ALL;
     }
-    // The library's choice weighs the frames it counted while probing, as the original did.
+    // The library's choice weighs the frames it counted while probing, so a file's main
+    // picture and sound win over short extra streams.
     auto best = [this](AVMediaType type) {
         const int index = ff::av_find_best_stream(ic_, type, -1, -1, nullptr, 0);
         return index >= 0 ? index : -1;

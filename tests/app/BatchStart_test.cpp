@@ -27,6 +27,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/MediaFixture.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vek {
 namespace {
@@ -331,7 +332,7 @@ TEST_F(FileRowStartTest, CheckedRowsBecomeTasksInRowOrder)
     rows[3].Caption = (dir_ / "missing.wav").string();
     TAppSettings(global_.SettingsIniPath()).SetPriority(3);
     TNoWarning warning;
-    const TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    const TStartResult start = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
     EXPECT_EQ(start.TaskMap, (std::vector<int>{0, 2}));
     ASSERT_EQ(start.Errors.size(), 1u);
     EXPECT_EQ(start.Errors[0].rfind(rows[3].Caption + ": ", 0), 0u) << start.Errors[0];
@@ -360,7 +361,7 @@ TEST_F(FileRowStartTest, SameNamedSourcesOnTwoThreadsNeverOverwrite)
     rows[0].Caption = Clip("a/clip.wav");
     rows[1].Caption = Clip("b/clip.wav");
     TNoWarning warning;
-    const TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    const TStartResult start = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
     ASSERT_EQ(start.OutputNames.size(), 2u);
     EXPECT_NE(start.OutputNames[0], start.OutputNames[1]);
     converter_.StartTask(2);
@@ -385,7 +386,7 @@ TEST_F(FileRowStartTest, NoCheckedRowLeavesTheTasksAlone)
     rows[0].Caption = Clip("a.wav");
     rows[0].Checked = false;
     TNoWarning warning;
-    const TStartResult start = StartFileRows({converter_, global_, question_, warning}, rows);
+    const TStartResult start = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning), rows);
     EXPECT_TRUE(start.TaskMap.empty());
     EXPECT_TRUE(start.Errors.empty());
     EXPECT_EQ(converter_.TaskCount(), 0);
@@ -398,7 +399,7 @@ public:
 };
 
 // Each row: the texts stored under "codecThreads" and "simultaneousJobs" (nullptr: not
-// stored), and the converter's CodecThreads and ThreadCount after each start. The converter
+// stored), and the converter's CodecThreads and TasksAtOnce after each start. The converter
 // starts from other values, so a setting that is not applied shows.
 TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
 {
@@ -406,7 +407,7 @@ TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
         const char* Threads;
         const char* Jobs;
         int CodecThreads;
-        int ThreadCount;
+        int TasksAtOnce;
     };
     const TCase cases[] = {
         {nullptr, nullptr, 0, 1}, {"1", "2", 1, 2},   {"64", "16", 64, 16}, {"3", "1", 3, 1},
@@ -425,25 +426,25 @@ TEST_F(FileRowStartTest, BothStartsApplyTheSpeedSettings)
             ini.WriteString("settings", "simultaneousJobs", c.Jobs);
         }
         converter_.SetCodecThreads(7);
-        converter_.SetThreadCount(5);
+        converter_.SetTasksAtOnce(5);
         std::vector<TBatchRow> rows(1);
         rows[0].Caption = clip;
         TNoWarning warning;
-        const TStartResult files = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+        const TStartResult files = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
         EXPECT_EQ(files.TaskMap, std::vector<int>{0});
         EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
-        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        EXPECT_EQ(converter_.TasksAtOnce(), c.TasksAtOnce);
         converter_.ClearTasks();
 
         // The title start's preamble is the same: with no disc at that place no title gets
         // a working task, but the converter is set before the titles are looked at.
         converter_.SetCodecThreads(7);
-        converter_.SetThreadCount(5);
+        converter_.SetTasksAtOnce(5);
         rows[0].Caption = "DVD Title 1";
         TRecordedWarnings titleWarning;
-        StartTitles({converter_, global_, question_, titleWarning, &reservations_}, (dir_ / "no-disc").string(), rows);
+        StartTitles(vektest::SettingsStartContext(converter_, global_, question_, titleWarning, &reservations_), (dir_ / "no-disc").string(), rows);
         EXPECT_EQ(converter_.CodecThreads(), c.CodecThreads);
-        EXPECT_EQ(converter_.ThreadCount(), c.ThreadCount);
+        EXPECT_EQ(converter_.TasksAtOnce(), c.TasksAtOnce);
         converter_.ClearTasks();
     }
 }
@@ -469,7 +470,7 @@ TEST_F(FileRowStartTest, AFreshProfileConvertsWithItsDefaultsAndAProfileWithoutV
     rows[0].Caption = film;
     rows[1].Caption = sound;
     TNoWarning warning;
-    TStartResult start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    TStartResult start = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
     EXPECT_TRUE(start.Errors.empty()) << start.Errors.front();
     ASSERT_EQ(start.TaskMap, (std::vector<int>{0, 1}));
     EXPECT_EQ(ini.ReadString("formatInfo0", "paraVideoEncoder", ""), "mpeg4");
@@ -486,7 +487,7 @@ TEST_F(FileRowStartTest, AFreshProfileConvertsWithItsDefaultsAndAProfileWithoutV
     // The encoder's value emptied by hand: the film's row fails and says why; the sound file
     // has no picture to lose and converts.
     ini.WriteString("formatInfo0", "paraVideoEncoder", "");
-    start = StartFileRows({converter_, global_, question_, warning, &reservations_}, rows);
+    start = StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning, &reservations_), rows);
     EXPECT_EQ(start.TaskMap, std::vector<int>{1});
     ASSERT_EQ(start.Errors.size(), 1u);
     EXPECT_EQ(start.Errors[0], film + ": " + MissingVideoText);
@@ -500,7 +501,7 @@ TEST_F(FileRowStartTest, MalformedVolumeEndsTheStartWithTheConversionError)
     rows[0].Caption = Clip("a.wav");
     rows[1].Caption = Clip("b.wav");
     TNoWarning warning;
-    EXPECT_THROW(StartFileRows({converter_, global_, question_, warning}, rows), EConvertError);
+    EXPECT_THROW(StartFileRows(vektest::SettingsStartContext(converter_, global_, question_, warning), rows), EConvertError);
     EXPECT_EQ(converter_.TaskCount(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vektest {
 namespace {
@@ -402,7 +403,7 @@ TTitleRip ConvertFile(const fs::path& clip, int code, const fs::path& work, cons
     rows[0].Caption = clip.string();
     vek::TFixedFrameSizeAnswer question(true);
     TTitleRipWarning warning;
-    const vek::TStartResult start = vek::StartFileRows({converter, global, question, warning}, rows);
+    const vek::TStartResult start = vek::StartFileRows(vektest::SettingsStartContext(converter, global, question, warning), rows);
     if (start.TaskMap != std::vector<int>{0}) {
         result.Error = "no task: " + (start.Errors.empty() ? warning.Shown : start.Errors[0]);
         return result;

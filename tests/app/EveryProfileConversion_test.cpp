@@ -35,6 +35,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/fixtures/PacketTimings.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vek {
 namespace {
@@ -384,7 +385,7 @@ TEST_P(EveryProfileConversion, DefaultsGiveTheFileTheProfilePromises)
     rows[0].Caption = clip_.string();
     TFixedFrameSizeAnswer question(true);
     TRecordingWarning warning;
-    const TStartResult start = StartFileRows({converter, global, question, warning}, rows);
+    const TStartResult start = StartFileRows(vektest::SettingsStartContext(converter, global, question, warning), rows);
     ASSERT_EQ(start.TaskMap, std::vector<int>{0}) << (start.Errors.empty() ? "" : start.Errors[0]);
     EXPECT_EQ(question.AskCount(), 0);
     EXPECT_EQ(warning.Shown, "");

@@ -27,6 +27,7 @@
 #include "tests/fixtures/PacketTimings.h"
 #include "tests/fixtures/SubtitleClip.h"
 #include "tests/fixtures/TempDir.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vek {
 namespace {
@@ -183,7 +184,7 @@ protected:
         rows[0].Caption = source.string();
         TFixedFrameSizeAnswer question(true);
         TNoOutputNameWarning warning;
-        const TStartResult start = StartFileRows({converter, global, question, warning}, rows);
+        const TStartResult start = StartFileRows(vektest::SettingsStartContext(converter, global, question, warning), rows);
         if (start.TaskMap != std::vector<int>{0}) {
             ADD_FAILURE() << "no task: " << (start.Errors.empty() ? "" : start.Errors[0]);
             return {};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -54,9 +55,16 @@ protected:
         }
     }
 
+    // As a start names in the saved folder: read from the settings, a stand-in stored there.
     std::string Name(const std::string& source, const std::string& suffix, TOutputNameReservations* batch = nullptr)
     {
-        return MakeOutputName(settings, source, suffix, warnings, batch);
+        std::string folder = settings.OutPutDir();
+        return MakeOutputName(folder, source, suffix, warnings, batch, Save());
+    }
+
+    std::function<void(const std::string&)> Save()
+    {
+        return [this](const std::string& folder) { settings.SetOutPutDir(folder); };
     }
 
     vektest::TTempDir temp{"vekoutname"};
@@ -148,7 +156,8 @@ TEST_F(OutputNameTest, ThePlanIsWhatTheStartNames)
     TOutputNameReservations batch;
     for (size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].Checked) {
-            EXPECT_EQ(MakeOutputName(settings, rows[r].SourceName, ".mp4", warnings, &batch, folder), plan[r]) << r;
+            std::string given = folder;
+            EXPECT_EQ(MakeOutputName(given, rows[r].SourceName, ".mp4", warnings, &batch), plan[r]) << r;
         }
     }
     EXPECT_EQ(plan[0], folder + "/clip_(new_1).mp4");
@@ -166,10 +175,10 @@ TEST_F(OutputNameTest, ConcurrentNamingGivesDistinctNames)
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&, t] {
-                TAppSettings own((temp / "settings.ini").string());
+                std::string folder = TAppSettings((temp / "settings.ini").string()).OutPutDir();
                 TRecordedWarnings quiet;
                 for (int i = 0; i < perThread; ++i) {
-                    names[t].push_back(MakeOutputName(own, "/src/clip.avi", ".mp4", quiet, &batch));
+                    names[t].push_back(MakeOutputName(folder, "/src/clip.avi", ".mp4", quiet, &batch));
                 }
             });
         }
@@ -194,37 +203,43 @@ TEST_F(OutputNameTest, UncreatableFolderWarnsAndFallsBack)
     settings.SetOutPutDir(blocked);
     const std::string fallback = (temp / "home" / "Videos").string();
 
-    EXPECT_EQ(Name("/src/clip.avi", ".mp4"), blocked + "/clip_(new).mp4");
+    std::string folder = settings.OutPutDir();
+    EXPECT_EQ(MakeOutputName(folder, "/src/clip.avi", ".mp4", warnings, nullptr, Save()), blocked + "/clip_(new).mp4");
     ASSERT_EQ(warnings.shown.size(), 1u);
     EXPECT_EQ(warnings.shown[0],
         "Warning|Cannot create output directory:" + blocked + ".It will create default directory " + fallback + "!");
     EXPECT_TRUE(fs::is_directory(fallback));
     EXPECT_EQ(settings.OutPutDir(), fallback);
+    EXPECT_EQ(folder, fallback);
 
-    // The next name goes into the stored fallback without a warning.
+    // The next name of the same start goes into the fallback without a warning, and so does
+    // the next start's.
+    EXPECT_EQ(MakeOutputName(folder, "/src/clip.avi", ".mp4", warnings, nullptr, Save()), fallback + "/clip_(new).mp4");
     EXPECT_EQ(Name("/src/clip.avi", ".mp4"), fallback + "/clip_(new).mp4");
     EXPECT_EQ(warnings.shown.size(), 1u);
 }
 
 TEST_F(OutputNameTest, DefaultFolderIsUsedWhenNoneIsStored)
 {
-    TAppSettings fresh((temp / "fresh.ini").string());
-    EXPECT_EQ(MakeOutputName(fresh, "/src/clip.avi", ".mp4", warnings),
+    std::string folder = TAppSettings((temp / "fresh.ini").string()).OutPutDir();
+    EXPECT_EQ(MakeOutputName(folder, "/src/clip.avi", ".mp4", warnings, nullptr, Save()),
         (temp / "home" / "Videos" / "clip_(new).mp4").string());
     EXPECT_TRUE(warnings.shown.empty());
 }
 
-// A folder for one call names the output there and leaves "OutPutDir" alone, also when
+// A folder for one run names the output there and leaves "OutPutDir" alone, also when
 // that folder cannot be made (the caller reports it; no warning, no fallback stored).
 TEST_F(OutputNameTest, FolderForOneCallIsNotStored)
 {
     const std::string once = (temp / "once" / "deeper").string();
-    EXPECT_EQ(MakeOutputName(settings, "/videos/clip.avi", ".mp4", warnings, nullptr, once),
-              once + "/clip_(new).mp4");
+    std::string given = once;
+    EXPECT_EQ(MakeOutputName(given, "/videos/clip.avi", ".mp4", warnings), once + "/clip_(new).mp4");
     EXPECT_TRUE(fs::is_directory(once));
     Touch(temp / "plain");
     const std::string bad = (temp / "plain" / "sub").string();
-    EXPECT_EQ(MakeOutputName(settings, "/videos/clip.avi", ".mp4", warnings, nullptr, bad), bad + "/clip_(new).mp4");
+    given = bad;
+    EXPECT_EQ(MakeOutputName(given, "/videos/clip.avi", ".mp4", warnings), bad + "/clip_(new).mp4");
+    EXPECT_EQ(given, bad);
     EXPECT_TRUE(warnings.shown.empty());
     EXPECT_EQ(settings.OutPutDir(), out);
     EXPECT_EQ(Name("/videos/clip.avi", ".mp4"), out + "/clip_(new).mp4");

@@ -20,6 +20,7 @@
 #include "components/DVDPlugIn.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vektest {
 
@@ -96,7 +97,7 @@ inline TTitleRip RipTitle(const std::filesystem::path& disc, int title, int code
     };
     vek::TFixedFrameSizeAnswer question(true);
     TTitleRipWarning warning;
-    const vek::TStartResult start = vek::StartTitles({converter, global, question, warning}, disc.string(), rows);
+    const vek::TStartResult start = vek::StartTitles(vektest::SettingsStartContext(converter, global, question, warning), disc.string(), rows);
     if (start.TaskMap != std::vector<int>{title}) {
         rip.Error = "no task: " + (start.Errors.empty() ? warning.Shown : start.Errors[0]);
         return rip;

@@ -88,7 +88,7 @@ TEST_F(ConverterTest, TwoThreadsRunFiveTasksTwoAtATime)
     C().ClearTasks();
 }
 
-TEST_F(ConverterTest, ThreadCountZeroRunsEverythingInsideTheCall)
+TEST_F(ConverterTest, NoTasksAtOnceRunsEverythingInsideTheCall)
 {
     for (int n = 0; n < 3; ++n) {
         AddCopyTask(n);

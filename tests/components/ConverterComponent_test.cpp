@@ -254,14 +254,14 @@ TEST_F(ConverterTest, ClearTasksIsRefusedBeforeTheFinalEvent)
 
 struct TEmptyCase {
     const char* Name;
-    int ThreadCount;
+    int TasksAtOnce;
 };
 
 class ConverterEmptyRun : public ConverterTest, public ::testing::WithParamInterface<TEmptyCase> {};
 
 TEST_P(ConverterEmptyRun, EndsAtOnceWithTheFinalEvent)
 {
-    C().StartTask(GetParam().ThreadCount);
+    C().StartTask(GetParam().TasksAtOnce);
     ASSERT_TRUE(WaitForFinal());
     EXPECT_TRUE(C().AllDone());
     const auto events = Terminates();

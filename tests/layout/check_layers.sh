@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include points the wrong way along app/ui -> app/core -> components -> engine
-# -> media -> platform (and cli -> app/core), when a Qt header appears below app/ui, or when
-# two source files of the tree share a file name. Usage: check_layers.sh SOURCE_DIR
+# -> media -> platform (and cli -> app/core) or between app/ui's own folders, when a Qt header
+# appears below app/ui, or when two source files of the tree share a file name.
+# Usage: check_layers.sh SOURCE_DIR
 set -u
 cd "${1:?usage: check_layers.sh SOURCE_DIR}" || exit 2
 failed=0
@@ -27,6 +28,19 @@ forbid "app/ui header in cli" '[<"]app/ui/' cli
 forbid "media, engine or components header in platform" '[<"](media|engine|components)/' platform
 forbid "engine or components header in media" '[<"](engine|components)/' media
 forbid "components header in engine" '[<"]components/' engine
+
+# Inside app/ui, one way too: the program's start (GuiMain.cpp, TProgramStart.*) -> mainwindow
+# -> dialogs -> widgets -> bridge -> skin -> start (the application object, its error handler
+# and guard, the display check).
+ui=app/ui
+forbid "app/ui program start header in an app/ui folder" '[<"]app/ui/[^/]+\.h' \
+  $ui/mainwindow $ui/dialogs $ui/widgets $ui/bridge $ui/skin $ui/start
+forbid "mainwindow header below it in app/ui" '[<"]app/ui/mainwindow/' \
+  $ui/dialogs $ui/widgets $ui/bridge $ui/skin $ui/start
+forbid "dialogs header below it in app/ui" '[<"]app/ui/dialogs/' $ui/widgets $ui/bridge $ui/skin $ui/start
+forbid "widgets header below it in app/ui" '[<"]app/ui/widgets/' $ui/bridge $ui/skin $ui/start
+forbid "bridge header below it in app/ui" '[<"]app/ui/bridge/' $ui/skin $ui/start
+forbid "skin header below it in app/ui" '[<"]app/ui/skin/' $ui/start
 
 # Source files by name, build folders left out.
 names=$(find . \( -name .git -o -name build -o -name 'build-*' \) -prune -o -type f \

@@ -11,7 +11,6 @@
 #include "app/core/CropGeometry.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TCropDialog.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/widgets/TRectTracker.h"
 #include "tests/ui/EditDialogSupport.h"
 
@@ -47,12 +46,12 @@ class CropDialogTest : public EditDialogTest {};
 TEST_F(CropDialogTest, TheRectangleLiesOverThePictureWithTheStoredMargins)
 {
     const std::string clip = Clip("stored.mp4", 1.0, 320, 240);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    row.Record.CropUpView = 10;
-    row.Record.CropLeftView = 6;
-    row.Record.ZoomMode = "orig";
-    TCropDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    row.CropUpView = 10;
+    row.CropLeftView = 6;
+    row.ZoomMode = "orig";
+    TCropDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Crop"));
     EXPECT_EQ(dialog.SourceWidth, 320);
@@ -70,17 +69,17 @@ TEST_F(CropDialogTest, TheRectangleLiesOverThePictureWithTheStoredMargins)
     EXPECT_EQ(dialog.cmbZoom()->currentIndex(), -1); // "orig": no choice of the two
     EXPECT_EQ(dialog.lblLength()->text().right(8), QStringLiteral(" Seconds"));
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.ZoomMode, "orig");
-    EXPECT_EQ(row.Record.CropTop, 2 * (static_cast<int>(std::lround(10 * 240.0 / 253)) / 2));
+    EXPECT_EQ(dialog.Record().ZoomMode, "orig");
+    EXPECT_EQ(dialog.Record().CropTop, 2 * (static_cast<int>(std::lround(10 * 240.0 / 253)) / 2));
 }
 
 TEST_F(CropDialogTest, DraggingTheHandlesShowsTheMarginsAndTheConversionIsCropped)
 {
     // A red band over the bottom 24 rows.
     const std::string clip = Clip("band.mp4", 1.0, 320, 240, 24);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    TCropDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    TCropDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     ASSERT_EQ(dialog.SourceHeight, 240);
     vek::TRectTracker* tracker = dialog.RectTracker();
@@ -107,20 +106,20 @@ TEST_F(CropDialogTest, DraggingTheHandlesShowsTheMarginsAndTheConversionIsCroppe
     EXPECT_EQ(dialog.spedRight()->value(), 0);
 
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.CropDownView, 40);
-    EXPECT_EQ(row.Record.CropLeftView, 20);
+    EXPECT_EQ(dialog.Record().CropDownView, 40);
+    EXPECT_EQ(dialog.Record().CropLeftView, 20);
     // In source pixels, rounded and even: 40 x 240 / 253 = 37.9 -> 38; 20 x 320 / 337 = 19.0 -> 18.
     const int bottomCrop = 2 * (static_cast<int>(std::lround(40 * 240.0 / view.height())) / 2);
     const int leftCrop = 2 * (static_cast<int>(std::lround(20 * 320.0 / view.width())) / 2);
-    EXPECT_EQ(row.Record.CropBottom, bottomCrop);
-    EXPECT_EQ(row.Record.CropLeft, leftCrop);
-    EXPECT_EQ(row.Record.CropTop, 0);
-    EXPECT_EQ(row.Record.CropRight, 0);
-    EXPECT_EQ(row.Record.ZoomMode, "full");
+    EXPECT_EQ(dialog.Record().CropBottom, bottomCrop);
+    EXPECT_EQ(dialog.Record().CropLeft, leftCrop);
+    EXPECT_EQ(dialog.Record().CropTop, 0);
+    EXPECT_EQ(dialog.Record().CropRight, 0);
+    EXPECT_EQ(dialog.Record().ZoomMode, "full");
 
     const int w = 320 - leftCrop;
     const int h = 240 - bottomCrop;
-    const std::string output = Convert(row.Record, clip, std::to_string(w) + "x" + std::to_string(h));
+    const std::string output = Convert(dialog.Record(), clip, std::to_string(w) + "x" + std::to_string(h));
     ASSERT_FALSE(output.empty());
     const std::vector<TFixturePicture> out = ReadFixturePictures(output, 3);
     const std::vector<TFixturePicture> in = ReadFixturePictures(clip, 3);
@@ -160,10 +159,10 @@ TEST_F(CropDialogTest, DraggingTheHandlesShowsTheMarginsAndTheConversionIsCroppe
 TEST_F(CropDialogTest, SpinArrowsMoveTheRectangleAndResetClearsEverything)
 {
     const std::string clip = Clip("spins.mp4", 1.0, 320, 240);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    row.Record.CropUpView = 5;
-    TCropDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    row.CropUpView = 5;
+    TCropDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     vek::TRectTracker* tracker = dialog.RectTracker();
     const int top = tracker->Bounds().top();
@@ -181,7 +180,7 @@ TEST_F(CropDialogTest, SpinArrowsMoveTheRectangleAndResetClearsEverything)
     for (QSpinBox* spin : {dialog.spedUp(), dialog.spedDown(), dialog.spedLeft(), dialog.spedRight()})
         EXPECT_EQ(spin->value(), 0);
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    const vek::TlvFilesRecord& r = row.Record;
+    const vek::TlvFilesRecord& r = dialog.Record();
     EXPECT_EQ(std::vector<int>({r.CropTop, r.CropLeft, r.CropBottom, r.CropRight, r.CropUpView, r.CropLeftView,
                                 r.CropDownView, r.CropRightView}),
               std::vector<int>(8, 0));
@@ -190,14 +189,14 @@ TEST_F(CropDialogTest, SpinArrowsMoveTheRectangleAndResetClearsEverything)
 TEST_F(CropDialogTest, CancelStoresNothing)
 {
     const std::string clip = Clip("cancel.mp4", 1.0, 320, 240);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    TCropDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    TCropDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     dialog.spedUp()->stepBy(20);
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.CropUpView, 0);
-    EXPECT_EQ(row.Record.CropTop, 0);
+    EXPECT_EQ(dialog.Record().CropUpView, 0);
+    EXPECT_EQ(dialog.Record().CropTop, 0);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(EditCommandsTest, EachCommandOpensItsDialogOnTheSelectedRow)
     });
     m.Trim2->trigger();
     EXPECT_EQ(trim.Seen(), 1);
-    EXPECT_EQ(Row().text(vek::TTrimDialog::TrimColumn), QStringLiteral("   0:00:01"));
+    EXPECT_EQ(Row().text(vek::TFileRowItem::TrimColumn), QStringLiteral("   0:00:01"));
 
     TOnNextModal crop([&](QWidget* modal) {
         auto* dialog = qobject_cast<vek::TCropDialog*>(modal);

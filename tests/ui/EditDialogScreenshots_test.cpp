@@ -53,12 +53,12 @@ TEST_F(EditDialogScreenshots, EditingDialogs)
     row.Record.CropRightView = 8;
     {
         vek::TTrimDialog trim;
-        trim.SetItem(&row, "");
+        trim.SetRecord(row.Record, vek::EditSourceOf(row.Record, ""));
         trim.show();
         Save(trim, QStringLiteral("trim.png"));
     }
     {
-        vek::TCropDialog crop(&row, "");
+        vek::TCropDialog crop(row.Record, vek::EditSourceOf(row.Record, ""));
         crop.show();
         Save(crop, QStringLiteral("crop.png"));
     }
@@ -67,7 +67,7 @@ TEST_F(EditDialogScreenshots, EditingDialogs)
     row.Record.CropLeft = 28;
     row.Record.CropRight = 8;
     {
-        vek::TWaterMarkDialog mark(&row, "");
+        vek::TWaterMarkDialog mark(row.Record, vek::EditSourceOf(row.Record, ""));
         mark.show();
         mark.edtFont()->setText(QStringLiteral("Vek"));
         mark.suiFontSizeCmb()->setCurrentText(QStringLiteral("24"));

@@ -29,6 +29,7 @@
 #include "platform/ProgramFolder.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/fixtures/StartContextSupport.h"
 
 namespace vektest {
 
@@ -106,7 +107,7 @@ protected:
         converter.TriggerEventInMainThread = false;
         vek::TFixedFrameSizeAnswer question(true);
         TNoWarning warning;
-        const vek::TStartResult start = vek::StartFileRows({converter, global, question, warning}, rows);
+        const vek::TStartResult start = vek::StartFileRows(vektest::SettingsStartContext(converter, global, question, warning), rows);
         EXPECT_TRUE(start.Errors.empty()) << (start.Errors.empty() ? "" : start.Errors[0]);
         if (start.OutputNames.size() != 1)
             return {};

@@ -18,7 +18,7 @@
 #include "app/ui/bridge/BitmapImage.h"
 #include "app/ui/bridge/TConverterController.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
-#include "app/ui/bridge/TWindowPreviewer.h"
+#include "app/ui/dialogs/TWindowPreviewer.h"
 #include "app/ui/dialogs/TPreviewerWindow.h"
 #include "components/ConverterComponent.h"
 #include "media/FFLogger.h"

@@ -17,7 +17,7 @@
 #include "app/ui/dialogs/TCoverWindow.h"
 #include "app/ui/skin/ProgramPictures.h"
 #include "app/ui/start/DisplayCheck.h"
-#include "app/ui/start/TProgramStart.h"
+#include "app/ui/TProgramStart.h"
 #include "tests/ui/UiTestSupport.h"
 
 namespace vektest {

@@ -327,7 +327,7 @@ TEST_F(ProgressDialogTest, AnUnknownLengthLeavesTheBarAndShowsNoLength)
 // the place says two run at once, and the picture's colour.
 TEST_F(ProgressDialogTest, WithTasksAtOnceTheNewestRunningTaskIsShown)
 {
-    controller_->Component().SetThreadCount(2);
+    controller_->Component().SetTasksAtOnce(2);
     dialog_->SetItemCaptions({QStringLiteral("zero.mpg"), QStringLiteral("one.mpg"), QStringLiteral("two.mpg")});
     dialog_->open(); // an empty batch: its final event waits for the event loop
     enum TKind { Progress, Picture, Finished };

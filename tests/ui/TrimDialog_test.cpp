@@ -10,9 +10,10 @@
 #include <cmath>
 
 #include "app/core/EditDialogTexts.h"
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TTrimDialog.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
 #include "app/ui/widgets/TVideoSurface.h"
 #include "tests/ui/EditDialogSupport.h"
@@ -47,10 +48,10 @@ protected:
 TEST_F(TrimDialogTest, ShowingAFreshRowShowsTheWholeDuration)
 {
     const std::string clip = Clip("whole.mp4", 2.0);
-    vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:02"), QStringLiteral("   0:00:02")});
-    row.Record.SourceFile = clip;
+    vek::TlvFilesRecord record;
+    record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, "");
+    dialog.SetRecord(record, vek::EditSourceOf(record, ""));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Trim"));
     EXPECT_EQ(dialog.size(), TTrimDialog::ShownSize());
@@ -68,18 +69,19 @@ TEST_F(TrimDialogTest, ShowingAFreshRowShowsTheWholeDuration)
     // The time label follows the playback.
     ASSERT_TRUE(RunUntil([&] { return dialog.lblPTS()->text().startsWith(QStringLiteral("Time:    ")); }));
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.TrimStart, 0);
-    EXPECT_EQ(row.Record.TrimLength, 0);
-    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:02"));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Record().TrimStart, 0);
+    EXPECT_EQ(dialog.Record().TrimLength, 0);
+    EXPECT_FALSE(dialog.TrimmedLength().has_value());
 }
 
 TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureForThatLength)
 {
     const std::string clip = Clip("trim.mp4", 4.0);
-    vek::TFileRowItem row({QString::fromStdString(clip), QStringLiteral("   0:00:04"), QStringLiteral("   0:00:04")});
-    row.Record.SourceFile = clip;
+    vek::TlvFilesRecord record;
+    record.SourceFile = clip;
     TTrimDialog dialog;
-    dialog.SetItem(&row, "");
+    dialog.SetRecord(record, vek::EditSourceOf(record, ""));
     dialog.show();
     ASSERT_GT(dialog.SourceDuration, 3900000);
 
@@ -107,11 +109,12 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
 
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(row.Record.TrimStart, start);
-    EXPECT_EQ(row.Record.TrimLength, end - start);
-    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QString::fromStdString(vek::ColumnTimeText(end - start)));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Record().TrimStart, start);
+    EXPECT_EQ(dialog.Record().TrimLength, end - start);
+    EXPECT_EQ(dialog.TrimmedLength(), std::optional<std::int64_t>(end - start));
 
-    const std::string output = Convert(row.Record, clip, "320x240");
+    const std::string output = Convert(dialog.Record(), clip, "320x240");
     ASSERT_FALSE(output.empty());
     const std::vector<TFixtureFrame> frames = ReadFixtureFrames(output);
     ASSERT_FALSE(frames.empty());
@@ -130,12 +133,12 @@ TEST_F(TrimDialogTest, StartAndEndBySeekingThenTheConversionRunsFromThatPictureF
 TEST_F(TrimDialogTest, ResetTakesTheWholeSourceAndOkStoresNoTrim)
 {
     const std::string clip = Clip("reset.mp4", 2.0);
-    vek::TFileRowItem row({QString::fromStdString(clip), QString(), QString()});
-    row.Record.SourceFile = clip;
-    row.Record.TrimStart = 500000;
-    row.Record.TrimLength = 1000000;
+    vek::TlvFilesRecord record;
+    record.SourceFile = clip;
+    record.TrimStart = 500000;
+    record.TrimLength = 1000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, "");
+    dialog.SetRecord(record, vek::EditSourceOf(record, ""));
     dialog.show();
     // The stored trim shows again.
     EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00.500"));
@@ -145,26 +148,26 @@ TEST_F(TrimDialogTest, ResetTakesTheWholeSourceAndOkStoresNoTrim)
     EXPECT_EQ(dialog.edtStart()->text(), QStringLiteral("00:00:00"));
     EXPECT_EQ(dialog.TrimEndTime, dialog.SourceDuration);
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.TrimStart, 0);
-    EXPECT_EQ(row.Record.TrimLength, 0);
-    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QString::fromStdString(vek::ColumnTimeText(dialog.SourceDuration)));
+    EXPECT_EQ(dialog.Record().TrimStart, 0);
+    EXPECT_EQ(dialog.Record().TrimLength, 0);
+    EXPECT_EQ(dialog.TrimmedLength(), std::optional<std::int64_t>(dialog.SourceDuration));
 }
 
 TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
 {
-    vek::TFileRowItem row({QStringLiteral("missing"), QString(), QStringLiteral("   0:00:09")});
-    row.Record.SourceFile = (dir_ / "missing.mp4").string();
-    row.Record.TrimStart = 2000000;
-    row.Record.TrimLength = 3000000;
+    vek::TlvFilesRecord record;
+    record.SourceFile = (dir_ / "missing.mp4").string();
+    record.TrimStart = 2000000;
+    record.TrimLength = 3000000;
     TTrimDialog dialog;
-    dialog.SetItem(&row, "");
+    dialog.SetRecord(record, vek::EditSourceOf(record, ""));
     dialog.show();
     EXPECT_TRUE(dialog.lblSourceName()->text().isEmpty());
     QTest::mouseClick(dialog.btnOk1(), Qt::LeftButton); // no position: nothing taken
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.TrimStart, 2000000);
-    EXPECT_EQ(row.Record.TrimLength, 3000000);
-    EXPECT_EQ(row.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:09"));
+    EXPECT_EQ(dialog.Record().TrimStart, 2000000);
+    EXPECT_EQ(dialog.Record().TrimLength, 3000000);
+    EXPECT_FALSE(dialog.TrimmedLength().has_value());
 }
 
 // The dialog is made once: a showing on a row whose source does not open shows nothing of
@@ -172,12 +175,12 @@ TEST_F(TrimDialogTest, ASourceThatCannotBeOpenedLeavesTheRowAlone)
 TEST_F(TrimDialogTest, AShowingKeepsNothingOfTheRowShownBefore)
 {
     const std::string clip = Clip("before.mp4", 2.0);
-    vek::TFileRowItem first({QString::fromStdString(clip), QString(), QStringLiteral("   0:00:02")});
-    first.Record.SourceFile = clip;
-    first.Record.TrimStart = 500000;
-    first.Record.TrimLength = 1000000;
+    vek::TlvFilesRecord first;
+    first.SourceFile = clip;
+    first.TrimStart = 500000;
+    first.TrimLength = 1000000;
     TTrimDialog dialog;
-    dialog.SetItem(&first, "");
+    dialog.SetRecord(first, vek::EditSourceOf(first, ""));
     dialog.show();
     auto* surface = qobject_cast<vek::TVideoSurface*>(dialog.imgPreview());
     ASSERT_NE(surface, nullptr);
@@ -186,11 +189,11 @@ TEST_F(TrimDialogTest, AShowingKeepsNothingOfTheRowShownBefore)
     dialog.reject();
 
     // A title row of a disc that is not there.
-    vek::TFileRowItem title({QStringLiteral("DVD Title 2"), QString(), QStringLiteral("   0:00:09")});
-    title.Record.TitleIndex = 1;
-    title.Record.AudioID = 0xC0;
-    title.Record.TrimStart = 3000000;
-    dialog.SetItem(&title, (dir_ / "no-disc").string());
+    vek::TlvFilesRecord title;
+    title.TitleIndex = 1;
+    title.AudioID = 0xC0;
+    title.TrimStart = 3000000;
+    dialog.SetRecord(title, vek::EditSourceOf(title, (dir_ / "no-disc").string()));
     dialog.show();
     EXPECT_FALSE(surface->HasPicture());
     EXPECT_EQ(dialog.SourceDuration, 0);
@@ -201,9 +204,9 @@ TEST_F(TrimDialogTest, AShowingKeepsNothingOfTheRowShownBefore)
     EXPECT_FALSE(dialog.imgbtnPlay()->isEnabled());
     EXPECT_FALSE(dialog.imgbtnpause()->isEnabled());
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(title.Record.TrimStart, 3000000);
-    EXPECT_EQ(title.Record.TrimLength, 0);
-    EXPECT_EQ(title.text(TTrimDialog::TrimColumn), QStringLiteral("   0:00:09"));
+    EXPECT_EQ(dialog.Record().TrimStart, 3000000);
+    EXPECT_EQ(dialog.Record().TrimLength, 0);
+    EXPECT_FALSE(dialog.TrimmedLength().has_value());
 }
 
 } // namespace

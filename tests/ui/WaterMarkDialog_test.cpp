@@ -18,7 +18,6 @@
 #include "app/core/picture/BitmapFile.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TWaterMarkDialog.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/widgets/TVideoSurface.h"
 #include "tests/ui/EditDialogSupport.h"
 
@@ -66,18 +65,18 @@ protected:
 TEST_F(WaterMarkDialogTest, ShowsTheRowsValuesAndTheRangesOfItsControls)
 {
     const std::string clip = Clip("values.mp4", 1.0);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    row.Record.WatermarkText = "Hello";
-    row.Record.WatermarkFont = {"DejaVu Sans", 14, 0x0000FF, vek::fsBold | vek::fsUnderline};
-    row.Record.TextHorizPos = 30;
-    row.Record.ImageVertPos = -4;
-    row.Record.ImageAlpha = 90;
-    row.Record.TransparentStyle = 2;
-    row.Record.Brightness = 300;
-    row.Record.Exposure = -20;
-    row.Record.ProcessImage = true;
-    TWaterMarkDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    row.WatermarkText = "Hello";
+    row.WatermarkFont = {"DejaVu Sans", 14, 0x0000FF, vek::fsBold | vek::fsUnderline};
+    row.TextHorizPos = 30;
+    row.ImageVertPos = -4;
+    row.ImageAlpha = 90;
+    row.TransparentStyle = 2;
+    row.Brightness = 300;
+    row.Exposure = -20;
+    row.ProcessImage = true;
+    TWaterMarkDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Water Mark  ") + QString::fromStdString(clip));
     EXPECT_EQ(dialog.size(), TWaterMarkDialog::ShownSize());
@@ -123,24 +122,24 @@ TEST_F(WaterMarkDialogTest, ShowsTheRowsValuesAndTheRangesOfItsControls)
     // An empty size list gives size 7.
     dialog.suiFontSizeCmb()->setCurrentIndex(-1);
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.Brightness, 255);
-    EXPECT_EQ(row.Record.Contrast, 0);
-    EXPECT_EQ(row.Record.Saturation, 255);
-    EXPECT_EQ(row.Record.Exposure, 0);
-    EXPECT_EQ(row.Record.WatermarkFont.Size, 7);
-    EXPECT_EQ(row.Record.TransparentStyle, 2);
+    EXPECT_EQ(dialog.Record().Brightness, 255);
+    EXPECT_EQ(dialog.Record().Contrast, 0);
+    EXPECT_EQ(dialog.Record().Saturation, 255);
+    EXPECT_EQ(dialog.Record().Exposure, 0);
+    EXPECT_EQ(dialog.Record().WatermarkFont.Size, 7);
+    EXPECT_EQ(dialog.Record().TransparentStyle, 2);
 }
 
 TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
 {
     const std::string clip = Clip("clear.mp4", 1.0);
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    row.Record.WatermarkText = "x";
-    row.Record.WatermarkImage = BlueImage();
-    row.Record.ImageHorizPos = 40;
-    row.Record.ImageAlpha = 200;
-    TWaterMarkDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    row.WatermarkText = "x";
+    row.WatermarkImage = BlueImage();
+    row.ImageHorizPos = 40;
+    row.ImageAlpha = 200;
+    TWaterMarkDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     EXPECT_TRUE(dialog.trcImageHoriz()->isEnabled());
     QTest::mouseClick(dialog.btnClearImage(), Qt::LeftButton);
@@ -154,13 +153,13 @@ TEST_F(WaterMarkDialogTest, ClearImageAndClearText)
     EXPECT_EQ(dialog.edtTextHoriz()->text(), QStringLiteral("0"));
     EXPECT_FALSE(dialog.trcTextHoriz()->isEnabled());
     QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.WatermarkText, "x"); // Cancel stores nothing
+    EXPECT_EQ(dialog.Record().WatermarkText, "x"); // Cancel stores nothing
 }
 
 TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
 {
-    vek::TFileRowItem row({QStringLiteral("none")});
-    TWaterMarkDialog dialog(&row, ""); // nothing to play: the controls work all the same
+    vek::TlvFilesRecord row;
+    TWaterMarkDialog dialog(row, vek::EditSourceOf(row, "")); // nothing to play: the controls work all the same
     dialog.show();
     dialog.suiPageControl1()->setCurrentIndex(0);
     dialog.edtFont()->setText(QStringLiteral("Abc"));
@@ -184,17 +183,17 @@ TEST_F(WaterMarkDialogTest, TheFontDialogSetsFontSizeAndStyle)
     EXPECT_EQ(c.Font.Size, 33);
     EXPECT_EQ(c.Font.Style, vek::fsItalic);
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    EXPECT_EQ(row.Record.WatermarkText, "Abc");
-    EXPECT_EQ(row.Record.WatermarkFont.Size, 33);
+    EXPECT_EQ(dialog.Record().WatermarkText, "Abc");
+    EXPECT_EQ(dialog.Record().WatermarkFont.Size, 33);
 }
 
 TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConversion)
 {
     const std::string clip = Clip("marked.mp4", 3.0); // long enough to still play after the changes
     const std::string image = BlueImage();
-    vek::TFileRowItem row({QString::fromStdString(clip)});
-    row.Record.SourceFile = clip;
-    TWaterMarkDialog dialog(&row, "");
+    vek::TlvFilesRecord row;
+    row.SourceFile = clip;
+    TWaterMarkDialog dialog(row, vek::EditSourceOf(row, ""));
     dialog.show();
     ASSERT_TRUE(RunUntil([&] { return dialog.Preview().FramesProcessed() > 0; }));
 
@@ -241,7 +240,7 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
     EXPECT_EQ(p.ImageY, 120);
 
     QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
-    const vek::TlvFilesRecord& r = row.Record;
+    const vek::TlvFilesRecord& r = dialog.Record();
     EXPECT_EQ(r.WatermarkText, "VEK");
     EXPECT_EQ(r.WatermarkFont.Size, 28);
     EXPECT_EQ(r.WatermarkFont.Color, 0x00FF00u);
@@ -293,32 +292,34 @@ TEST_F(WaterMarkDialogTest, TextAndImagePlacedInTheDialogAppearThereInTheConvers
 TEST_F(WaterMarkDialogTest, NeutralSettingsLeaveThePicturesAndBrightnessRaisesTheLuma)
 {
     const std::string clip = Clip("effect.mp4", 1.0);
-    vek::TFileRowItem neutral({QString::fromStdString(clip)});
-    neutral.Record.SourceFile = clip;
-    neutral.Record.Brightness = 100; // changed before, reset in the dialog
+    vek::TlvFilesRecord neutral;
+    neutral.SourceFile = clip;
+    neutral.Brightness = 100; // changed before, reset in the dialog
     {
-        TWaterMarkDialog dialog(&neutral, "");
+        TWaterMarkDialog dialog(neutral, vek::EditSourceOf(neutral, ""));
         dialog.show();
         dialog.suiPageControl1()->setCurrentIndex(2);
         QTest::mouseClick(dialog.btnReset(), Qt::LeftButton);
         QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+        neutral = dialog.Record();
     }
-    vek::TFileRowItem brighter({QString::fromStdString(clip)});
-    brighter.Record.SourceFile = clip;
+    vek::TlvFilesRecord brighter;
+    brighter.SourceFile = clip;
     {
-        TWaterMarkDialog dialog(&brighter, "");
+        TWaterMarkDialog dialog(brighter, vek::EditSourceOf(brighter, ""));
         dialog.show();
         dialog.suiPageControl1()->setCurrentIndex(2);
         dialog.spedtBrightness()->stepBy(50);
         EXPECT_EQ(dialog.trcBrightness()->value(), 305);
         QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+        brighter = dialog.Record();
     }
-    EXPECT_EQ(brighter.Record.Brightness, 305);
+    EXPECT_EQ(brighter.Brightness, 305);
 
     vek::TlvFilesRecord untouched;
     const std::vector<TFixturePicture> plain = ReadFixturePictures(Convert(untouched, clip, "320x240", "full", "plain"), 5);
-    const std::vector<TFixturePicture> same = ReadFixturePictures(Convert(neutral.Record, clip, "320x240", "full", "neutral"), 5);
-    const std::vector<TFixturePicture> bright = ReadFixturePictures(Convert(brighter.Record, clip, "320x240", "full", "bright"), 5);
+    const std::vector<TFixturePicture> same = ReadFixturePictures(Convert(neutral, clip, "320x240", "full", "neutral"), 5);
+    const std::vector<TFixturePicture> bright = ReadFixturePictures(Convert(brighter, clip, "320x240", "full", "bright"), 5);
     ASSERT_EQ(plain.size(), 5u);
     ASSERT_EQ(same.size(), 5u);
     ASSERT_EQ(bright.size(), 5u);

@@ -7,8 +7,8 @@ namespace vek {
 // Style bits of TWatermarkFont::Style.
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
-// The font of a row's watermark text. Colour is 0x00BBGGRR, as the original toolkit's
-// colours were, so stored values keep their meaning.
+// The font of a row's watermark text. Colour is 0x00BBGGRR, the order the settings file
+// stores, so stored values keep their meaning.
 struct TWatermarkFont {
     std::string Name = "MS Sans Serif";
     int Size = 8;

@@ -70,7 +70,7 @@ bool TConverterController::LoadAVLib() { return converter_->LoadAVLib(); }
 bool TConverterController::AVLibLoaded() const { return converter_->AVLibLoaded(); }
 void TConverterController::ClearTasks() { converter_->ClearTasks(); }
 int TConverterController::TaskCount() const { return converter_->TaskCount(); }
-void TConverterController::StartTask(int threadCount) { converter_->StartTask(threadCount); }
+void TConverterController::StartTask(int tasksAtOnce) { converter_->StartTask(tasksAtOnce); }
 void TConverterController::Stop(bool waitForStop) { converter_->Stop(waitForStop); }
 void TConverterController::Pause()
 {

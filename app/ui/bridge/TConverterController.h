@@ -34,10 +34,10 @@ public:
     bool AVLibLoaded() const;
     void ClearTasks();
     int TaskCount() const;
-    // threadCount: tasks at once (the batch's jobs).
-    void StartTask(int threadCount);
+    // tasksAtOnce: the batch's jobs.
+    void StartTask(int tasksAtOnce);
     // The tasks at once that the batch's start chose ("simultaneousJobs").
-    int ThreadCount() const { return converter_->ThreadCount(); }
+    int TasksAtOnce() const { return converter_->TasksAtOnce(); }
     // Codec threads of every task (0: every core; 1: one thread).
     int CodecThreads() const { return converter_->CodecThreads(); }
     void SetCodecThreads(int threads) { converter_->SetCodecThreads(threads); }

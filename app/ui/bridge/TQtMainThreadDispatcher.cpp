@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include <exception>
-
 namespace vek {
 
 namespace {
@@ -13,60 +11,16 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventT
 
 } // namespace
 
-struct TQtMainThreadDispatcher::TCall {
-    std::function<void()> fn;
-    std::exception_ptr error;
-    bool done = false;
-    std::condition_variable finished;
-};
-
-TQtMainThreadDispatcher::TQtMainThreadDispatcher() : mainThread_(std::this_thread::get_id()) {}
-
 TQtMainThreadDispatcher::~TQtMainThreadDispatcher()
 {
     // Nobody may be left waiting for a call that will never run.
     ProcessPending();
 }
 
-bool TQtMainThreadDispatcher::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
-
-void TQtMainThreadDispatcher::Invoke(const std::function<void()>& fn)
+void TQtMainThreadDispatcher::CallQueued()
 {
-    if (IsMainThread()) {
-        fn();
-        return;
-    }
-    auto call = std::make_shared<TCall>();
-    call->fn = fn;
-    std::unique_lock lock(mutex_);
-    calls_.push_back(call);
     // One wake-up per call; one that finds the queue already drained by a pump does nothing.
     QCoreApplication::postEvent(this, new QEvent(kWakeEvent)); // the event queue owns it
-    call->finished.wait(lock, [&] { return call->done; });
-    if (call->error) {
-        std::rethrow_exception(call->error);
-    }
-}
-
-int TQtMainThreadDispatcher::ProcessPending()
-{
-    int count = 0;
-    std::unique_lock lock(mutex_);
-    while (!calls_.empty()) {
-        std::shared_ptr<TCall> call = calls_.front();
-        calls_.pop_front();
-        lock.unlock();
-        try {
-            call->fn();
-        } catch (...) {
-            call->error = std::current_exception();
-        }
-        lock.lock();
-        call->done = true;
-        call->finished.notify_all();
-        ++count;
-    }
-    return count;
 }
 
 void TQtMainThreadDispatcher::customEvent(QEvent* event)

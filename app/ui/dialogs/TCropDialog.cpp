@@ -18,11 +18,10 @@
 
 #include "app/core/CropGeometry.h"
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/SpinBoxTyping.h"
 #include "app/ui/widgets/TRectTracker.h"
@@ -31,8 +30,6 @@
 namespace vek {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QSpinBox* NewMarginBox(const char* name, QWidget* parent)
 {
@@ -45,8 +42,9 @@ QSpinBox* NewMarginBox(const char* name, QWidget* parent)
 
 } // namespace
 
-TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
+TCropDialog::TCropDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent)
+    : QDialog(parent), record_(record.value_or(TlvFilesRecord{})), hasRecord_(record.has_value()),
+      source_(std::move(played))
 {
     setObjectName(QStringLiteral("frmCrop"));
     setWindowTitle(QStringLiteral("Crop"));
@@ -55,54 +53,10 @@ TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget*
         player_->LoadAVLib();
     }
 
-    // The picture and the rectangle over it share one panel, so the video view and the
-    // tracker's bounds are in the same coordinates.
-    pnlView_ = new QWidget(this);
-    pnlView_->setObjectName(QStringLiteral("pnlView"));
-    pnlView_->setFixedSize(PreviewSize());
-    imgPreview_ = NewVideoPanel(pnlView_, PreviewSize());
-    imgPreview_->setGeometry(QRect(QPoint(0, 0), PreviewSize()));
-    QPalette sky = imgPreview_->palette();
-    sky.setColor(QPalette::Window, QColor(166, 202, 240));
-    imgPreview_->setPalette(sky);
-    tracker_ = new TRectTracker(pnlView_);
-    tracker_->raise();
-    view_ = std::make_unique<TCropView>(tracker_->Tracker());
-
-    trcPreview_ = new TSelectionTrackBar(this);
-    trcPreview_->setObjectName(QStringLiteral("trcPreview"));
-    imgbtnPlay_ = NewPlayButton("imgbtnPlay", "play", this);
-    imgbtnpause_ = NewPlayButton("imgbtnpause", "pause", this);
-    auto* lbl1 = new QLabel(QStringLiteral("Time:"), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lblPTS_ = new QLabel(this);
-    lblPTS_->setObjectName(QStringLiteral("lblPTS"));
-    auto* lblLength1 = new QLabel(QStringLiteral("Length:"), this);
-    lblLength1->setObjectName(QStringLiteral("lblLength1"));
-    lblLength_ = new QLabel(this);
-    lblLength_->setObjectName(QStringLiteral("lblLength"));
-    auto* lbl2 = new QLabel(QStringLiteral("Source File:"), this);
-    lbl2->setObjectName(QStringLiteral("lbl2"));
-    lblSourceName_ = new QLabel(this);
-    lblSourceName_->setObjectName(QStringLiteral("lblSourceName"));
-
-    auto* grpbxCrop = new QGroupBox(QStringLiteral("Crop Size"), this);
-    grpbxCrop->setObjectName(QStringLiteral("grpbxCrop"));
-    spedUp_ = NewMarginBox("spedUp", grpbxCrop);
-    spedDown_ = NewMarginBox("spedDown", grpbxCrop);
-    spedLeft_ = NewMarginBox("spedLeft", grpbxCrop);
-    spedRight_ = NewMarginBox("spedRight", grpbxCrop);
-    btnReset_ = NewButton("btnReset", "Reset", grpbxCrop);
-    auto* cropGrid = new QGridLayout(grpbxCrop);
-    cropGrid->addWidget(new QLabel(QStringLiteral("Up"), grpbxCrop), 0, 0);
-    cropGrid->addWidget(spedUp_, 0, 1);
-    cropGrid->addWidget(new QLabel(QStringLiteral("Down"), grpbxCrop), 1, 0);
-    cropGrid->addWidget(spedDown_, 1, 1);
-    cropGrid->addWidget(new QLabel(QStringLiteral("Left"), grpbxCrop), 2, 0);
-    cropGrid->addWidget(spedLeft_, 2, 1);
-    cropGrid->addWidget(new QLabel(QStringLiteral("Right"), grpbxCrop), 3, 0);
-    cropGrid->addWidget(spedRight_, 3, 1);
-    cropGrid->addWidget(btnReset_, 4, 0, 1, 2);
+    NewPictureView();
+    QVBoxLayout* left = NewPlayControls();
+    QGridLayout* info = NewSourceInfo();
+    QGroupBox* grpbxCrop = NewCropGroup();
     cmbZoom_ = new QComboBox(this);
     cmbZoom_->setObjectName(QStringLiteral("cmbZoom"));
     cmbZoom_->addItems({QStringLiteral("Full screen"), QStringLiteral("Letterbox")});
@@ -113,22 +67,6 @@ TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget*
     btnCancel_ = NewButton("btnCancel", "Cancel", this);
     btnOk_->setDefault(true);
 
-    auto* playRow = new QHBoxLayout;
-    playRow->addWidget(imgbtnPlay_);
-    playRow->addWidget(imgbtnpause_);
-    playRow->addSpacing(8);
-    playRow->addWidget(lbl1);
-    playRow->addWidget(lblPTS_, 1);
-    auto* left = new QVBoxLayout;
-    left->addWidget(pnlView_);
-    left->addWidget(trcPreview_);
-    left->addLayout(playRow);
-    left->addStretch(1);
-    auto* info = new QGridLayout;
-    info->addWidget(lbl2, 0, 0);
-    info->addWidget(lblSourceName_, 1, 0, 1, 2);
-    info->addWidget(lblLength1, 2, 0);
-    info->addWidget(lblLength_, 2, 1);
     auto* right = new QVBoxLayout;
     right->addLayout(info);
     right->addWidget(grpbxCrop);
@@ -146,6 +84,93 @@ TCropDialog::TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget*
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
 
+    ConnectControls();
+}
+
+void TCropDialog::NewPictureView()
+{
+    // The picture and the rectangle over it share one panel, so the video view and the
+    // tracker's bounds are in the same coordinates.
+    pnlView_ = new QWidget(this);
+    pnlView_->setObjectName(QStringLiteral("pnlView"));
+    pnlView_->setFixedSize(PreviewSize());
+    imgPreview_ = NewVideoPanel(pnlView_, PreviewSize());
+    imgPreview_->setGeometry(QRect(QPoint(0, 0), PreviewSize()));
+    QPalette sky = imgPreview_->palette();
+    sky.setColor(QPalette::Window, QColor(166, 202, 240));
+    imgPreview_->setPalette(sky);
+    tracker_ = new TRectTracker(pnlView_);
+    tracker_->raise();
+    view_ = std::make_unique<TCropView>(tracker_->Tracker());
+}
+
+QVBoxLayout* TCropDialog::NewPlayControls()
+{
+    trcPreview_ = new TSelectionTrackBar(this);
+    trcPreview_->setObjectName(QStringLiteral("trcPreview"));
+    imgbtnPlay_ = NewPlayButton("imgbtnPlay", "play", this);
+    imgbtnpause_ = NewPlayButton("imgbtnpause", "pause", this);
+    auto* lbl1 = new QLabel(QStringLiteral("Time:"), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lblPTS_ = new QLabel(this);
+    lblPTS_->setObjectName(QStringLiteral("lblPTS"));
+    auto* playRow = new QHBoxLayout;
+    playRow->addWidget(imgbtnPlay_);
+    playRow->addWidget(imgbtnpause_);
+    playRow->addSpacing(8);
+    playRow->addWidget(lbl1);
+    playRow->addWidget(lblPTS_, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(pnlView_);
+    left->addWidget(trcPreview_);
+    left->addLayout(playRow);
+    left->addStretch(1);
+    return left;
+}
+
+QGridLayout* TCropDialog::NewSourceInfo()
+{
+    auto* lblLength1 = new QLabel(QStringLiteral("Length:"), this);
+    lblLength1->setObjectName(QStringLiteral("lblLength1"));
+    lblLength_ = new QLabel(this);
+    lblLength_->setObjectName(QStringLiteral("lblLength"));
+    auto* lbl2 = new QLabel(QStringLiteral("Source File:"), this);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    lblSourceName_ = new QLabel(this);
+    lblSourceName_->setObjectName(QStringLiteral("lblSourceName"));
+
+    auto* info = new QGridLayout;
+    info->addWidget(lbl2, 0, 0);
+    info->addWidget(lblSourceName_, 1, 0, 1, 2);
+    info->addWidget(lblLength1, 2, 0);
+    info->addWidget(lblLength_, 2, 1);
+    return info;
+}
+
+QGroupBox* TCropDialog::NewCropGroup()
+{
+    auto* grpbxCrop = new QGroupBox(QStringLiteral("Crop Size"), this);
+    grpbxCrop->setObjectName(QStringLiteral("grpbxCrop"));
+    spedUp_ = NewMarginBox("spedUp", grpbxCrop);
+    spedDown_ = NewMarginBox("spedDown", grpbxCrop);
+    spedLeft_ = NewMarginBox("spedLeft", grpbxCrop);
+    spedRight_ = NewMarginBox("spedRight", grpbxCrop);
+    btnReset_ = NewButton("btnReset", "Reset", grpbxCrop);
+    auto* cropGrid = new QGridLayout(grpbxCrop);
+    cropGrid->addWidget(new QLabel(QStringLiteral("Up"), grpbxCrop), 0, 0);
+    cropGrid->addWidget(spedUp_, 0, 1);
+    cropGrid->addWidget(new QLabel(QStringLiteral("Down"), grpbxCrop), 1, 0);
+    cropGrid->addWidget(spedDown_, 1, 1);
+    cropGrid->addWidget(new QLabel(QStringLiteral("Left"), grpbxCrop), 2, 0);
+    cropGrid->addWidget(spedLeft_, 2, 1);
+    cropGrid->addWidget(new QLabel(QStringLiteral("Right"), grpbxCrop), 3, 0);
+    cropGrid->addWidget(spedRight_, 3, 1);
+    cropGrid->addWidget(btnReset_, 4, 0, 1, 2);
+    return grpbxCrop;
+}
+
+void TCropDialog::ConnectControls()
+{
     connect(player_, &TPlayerController::fileOpened, this, [this](qint64 d, int w, int h) { FileOpened(d, w, h); });
     connect(player_, &TPlayerController::positionChanged, this,
             [this](qint64 p) { lblPTS_->setText(Q(ClockText(static_cast<std::int64_t>(std::llround(p / 1e6))))); });
@@ -204,15 +229,13 @@ void TCropDialog::FormShow()
     for (QSpinBox* spin : {spedUp_, spedDown_, spedLeft_, spedRight_}) {
         DisableTyping(spin);
     }
-    if (!row_) {
+    if (!hasRecord_) {
         tracker_->hide();
         return;
     }
-    const TlvFilesRecord& record = row_->Record;
+    const TlvFilesRecord& record = record_;
     cmbZoom_->setCurrentIndex(ZoomIndexOf(record.ZoomMode)); // 2 and 3 leave it without a choice
-    input_ = EditPreviewInputName(record, dvdRoot_);
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (!player_->AVLibLoaded() || input_.empty() || !player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(false);
         tracker_->hide();
@@ -239,9 +262,8 @@ void TCropDialog::FormShow()
         tracker_->show();
         tracker_->raise();
     }
-    const std::string sourceName = EditSourceName(record, dvdRoot_);
-    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
-    if (SourceNameShortened(sourceName)) {
+    lblSourceName_->setText(Q(ShortSourceName(source_.SourceName)));
+    if (SourceNameShortened(source_.SourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     lblLength_->setText(Q(LengthSecondsText(SourceDuration)));
@@ -260,11 +282,8 @@ void TCropDialog::FileOpened(qint64 duration, int frameWidth, int frameHeight)
     lblLength_->setText(Q(ClockText(static_cast<std::int64_t>(std::llround(duration / 1e6)))));
     lblPTS_->setText(QStringLiteral("0.0"));
     seekSuppressed_ = true;
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
     trcPreview_->setPageStep(5);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
     seekSuppressed_ = false;
 }
 
@@ -292,8 +311,8 @@ void TCropDialog::imgbtnPlayClick()
         Paused = false;
         imgbtnPlay_->setEnabled(false);
         imgbtnpause_->setEnabled(true);
-    } else if (Stopped && row_ && !input_.empty()) {
-        if (player_->Open(input_, VideoSurfaceOf(imgPreview_), false)) {
+    } else if (Stopped && hasRecord_ && !source_.InputName.empty()) {
+        if (player_->Open(source_.InputName, VideoSurfaceOf(imgPreview_), false)) {
             Paused = false;
             Stopped = false;
             imgbtnPlay_->setEnabled(false);
@@ -350,10 +369,10 @@ void TCropDialog::btnResetClick()
 
 void TCropDialog::btnOkClick()
 {
-    if (row_) {
+    if (hasRecord_) {
         const TCropMargins shown{spedUp_->value(), spedDown_->value(), spedLeft_->value(), spedRight_->value()};
-        StoreCrop(shown, view_->ViewWidth(), view_->ViewHeight(), SourceWidth, SourceHeight, row_->Record);
-        row_->Record.ZoomMode = ZoomModeOf(cmbZoom_->currentIndex(), row_->Record.ZoomMode);
+        StoreCrop(shown, view_->ViewWidth(), view_->ViewHeight(), SourceWidth, SourceHeight, record_);
+        record_.ZoomMode = ZoomModeOf(cmbZoom_->currentIndex(), record_.ZoomMode);
     }
     accept();
 }

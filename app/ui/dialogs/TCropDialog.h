@@ -1,24 +1,30 @@
 #pragma once
-// The crop dialog: plays the selected row with a rectangle over the picture that the user
+// The crop dialog: plays a row's source with a rectangle over the picture that the user
 // drags and resizes; four spin boxes show the margins between the rectangle and the
-// picture's edges. OK stores the margins as shown and in source pixels in the row's record.
-// A new dialog for every showing.
+// picture's edges. OK stores the margins as shown and in source pixels in its copy of the
+// row's record. A new dialog for every showing.
 #include <QDialog>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
+
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QVBoxLayout;
 
 namespace vek {
 
 class TCropView;
-class TFileRowItem;
 class TPlayerController;
 class TRectTracker;
 class TSelectionTrackBar;
@@ -26,10 +32,13 @@ class TSelectionTrackBar;
 class TCropDialog : public QDialog {
     Q_OBJECT
 public:
-    // row: the row to crop (nullptr: none; the dialog then shows nothing and stores nothing);
-    // it must outlive the dialog.
-    TCropDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent = nullptr);
+    // record: the row's record to crop (none: the dialog shows nothing and stores nothing);
+    // played: what it plays.
+    TCropDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent = nullptr);
     ~TCropDialog() override;
+
+    // The record as OK left it (as given before OK; empty without a row).
+    const TlvFilesRecord& Record() const { return record_; }
 
     static QSize ShownSize() { return {615, 435}; }
     static QSize PreviewSize() { return {370, 253}; }
@@ -72,6 +81,13 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts: the picture with its rectangle, the player controls below it,
+    // the source's name and length, the margins group and the connections.
+    void NewPictureView();
+    QVBoxLayout* NewPlayControls();
+    QGridLayout* NewSourceInfo();
+    QGroupBox* NewCropGroup();
+    void ConnectControls();
     void FormShow();
     void FileOpened(qint64 duration, int frameWidth, int frameHeight);
     void StateChanged(int state);
@@ -79,9 +95,9 @@ private:
     void SpinChanged(QSpinBox* spin, int side, int value);
     void ShowMargins();
 
-    TFileRowItem* row_;
-    std::string dvdRoot_;
-    std::string input_; // what this showing plays
+    TlvFilesRecord record_;
+    bool hasRecord_;
+    TEditSource source_;
     bool shown_ = false;
     bool seekSuppressed_ = false;
 

@@ -32,13 +32,6 @@ const char* const PriorityNames[] = {"Idle", "Normal", "Lower", "Lowest"};
 constexpr int DefaultCodecThreads = 0; // automatic: every core
 constexpr int DefaultJobs = 1;
 
-QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
-}
-
 } // namespace
 
 TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, std::string mountsFile)
@@ -47,6 +40,23 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     setObjectName(QStringLiteral("frmPreference"));
     setWindowTitle(QStringLiteral("Preference"));
 
+    QGroupBox* snapshot = NewSnapshotGroup();
+    QGroupBox* priority = NewPriorityGroup();
+    QGroupBox* speed = NewSpeedGroup();
+    QHBoxLayout* buttons = NewButtonRow();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(snapshot);
+    layout->addWidget(priority);
+    layout->addWidget(speed);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+
+    ConnectControls();
+}
+
+QGroupBox* TPreferenceDialog::NewSnapshotGroup()
+{
     auto* snapshot = new QGroupBox(QStringLiteral("Snapshot"), this);
     edtSnapDirectory_ = new QLineEdit(snapshot);
     edtSnapDirectory_->setObjectName(QStringLiteral("edtSnapDirectory"));
@@ -94,7 +104,11 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     snapLayout->addLayout(qualityRow);
     auto* qualityNote = new QLabel(QStringLiteral("(The higher the value, the better the image quality.)"), snapshot);
     snapLayout->addWidget(qualityNote);
+    return snapshot;
+}
 
+QGroupBox* TPreferenceDialog::NewPriorityGroup()
+{
     auto* priority = new QGroupBox(QStringLiteral("Work priority"), this);
     priority->setObjectName(QStringLiteral("grpPriority"));
     rdGrpPriority_ = new QButtonGroup(this);
@@ -105,7 +119,11 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
         rdGrpPriority_->addButton(button, i);
         priorityRow->addWidget(button, 1);
     }
+    return priority;
+}
 
+QGroupBox* TPreferenceDialog::NewSpeedGroup()
+{
     auto* speed = new QGroupBox(QStringLiteral("Speed"), this);
     speed->setObjectName(QStringLiteral("grpSpeed"));
     spedCodecThreads_ = new QSpinBox(speed);
@@ -127,7 +145,11 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     speedGrid->addWidget(jobsLabel, 1, 0);
     speedGrid->addWidget(spedJobs_, 1, 1);
     speedGrid->setColumnStretch(2, 1);
+    return speed;
+}
 
+QHBoxLayout* TPreferenceDialog::NewButtonRow()
+{
     btnDefault_ = NewButton("btnDefault", "&Default", this);
     btnOk_ = NewButton("btnOk", "&Ok", this);
     btnCancel_ = NewButton("btnCancel", "&Cancel", this);
@@ -137,14 +159,11 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     buttons->addStretch(1);
     buttons->addWidget(btnOk_);
     buttons->addWidget(btnCancel_);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(snapshot);
-    layout->addWidget(priority);
-    layout->addWidget(speed);
-    layout->addStretch(1);
-    layout->addLayout(buttons);
-
+void TPreferenceDialog::ConnectControls()
+{
     connect(ckFullSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckFullSize_, ckSmallSize_); });
     connect(ckSmallSize_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckSmallSize_, ckFullSize_); });
     connect(ckBmp_, &QCheckBox::clicked, this, [this] { KeepOneChecked(ckBmp_, ckJpg_); });

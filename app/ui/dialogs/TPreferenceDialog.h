@@ -8,6 +8,8 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -61,6 +63,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The constructor's parts: the three groups, the button row and the connections.
+    QGroupBox* NewSnapshotGroup();
+    QGroupBox* NewPriorityGroup();
+    QGroupBox* NewSpeedGroup();
+    QHBoxLayout* NewButtonRow();
+    void ConnectControls();
     void FormShow();
     // Keeps one of a pair checked: unchecking the second one is undone.
     static void KeepOneChecked(QCheckBox* clicked, QCheckBox* other);

@@ -244,7 +244,7 @@ void TProgressDialog::FormShow()
     anyWritten_ = false;
     Timer1_->start();
     try {
-        converter_.StartTask(converter_.ThreadCount());
+        converter_.StartTask(converter_.TasksAtOnce());
     } catch (...) {
         // Nothing of this dialog runs: it goes again without stopping whatever does run,
         // and says why once it is out of the way.
@@ -325,7 +325,7 @@ void TProgressDialog::OnProgress(const TProgressInfo& info)
     QString place = QStringLiteral("[%1/%2]").arg(info.TaskIndex + 1).arg(converter_.TaskCount());
     // A task's first event may come before the end of the one it follows: never more than
     // the batch runs at once.
-    const int atOnce = std::min(static_cast<int>(runningTasks_.size()), converter_.ThreadCount());
+    const int atOnce = std::min(static_cast<int>(runningTasks_.size()), converter_.TasksAtOnce());
     if (atOnce > 1) {
         place += QStringLiteral(" (%1 at once)").arg(atOnce);
     }

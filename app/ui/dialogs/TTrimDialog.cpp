@@ -12,11 +12,10 @@
 #include <algorithm>
 
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
 #include "app/ui/widgets/TVideoSurface.h"
@@ -24,8 +23,6 @@
 namespace vek {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QLineEdit* NewTimeBox(const char* name, QWidget* parent)
 {
@@ -138,15 +135,16 @@ TTrimDialog::TTrimDialog(QWidget* parent) : QDialog(parent)
 
 TTrimDialog::~TTrimDialog() { player_->Close(true); }
 
-void TTrimDialog::SetItem(TFileRowItem* row, const std::string& dvdRoot)
+void TTrimDialog::SetRecord(const TlvFilesRecord& record, const TEditSource& source)
 {
-    row_ = row;
-    dvdRoot_ = dvdRoot;
+    record_ = record;
+    source_ = source;
+    trimmedLength_.reset();
 }
 
-int TTrimDialog::Execute(TFileRowItem* row, const std::string& dvdRoot)
+int TTrimDialog::Execute(const TlvFilesRecord& record, const TEditSource& source)
 {
-    SetItem(row, dvdRoot);
+    SetRecord(record, source);
     return exec();
 }
 
@@ -176,19 +174,13 @@ void TTrimDialog::FormShow()
     if (!player_->AVLibLoaded() && !player_->LoadAVLib()) {
         return;
     }
-    if (!row_) {
-        return;
-    }
-    const TlvFilesRecord& record = row_->Record;
-    const std::string input = EditPreviewInputName(record, dvdRoot_);
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
+    const TlvFilesRecord& record = record_;
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         return;
     }
     opened_ = true;
-    const std::string sourceName = EditSourceName(record, dvdRoot_);
-    lblSourceName_->setText(Q(ShortSourceName(sourceName)));
-    if (SourceNameShortened(sourceName)) {
+    lblSourceName_->setText(Q(ShortSourceName(source_.SourceName)));
+    if (SourceNameShortened(source_.SourceName)) {
         lblSourceName_->setFixedWidth(290);
     }
     TrimStartTime = ShownTrimStart(record);
@@ -243,10 +235,7 @@ void TTrimDialog::FileOpened(qint64 duration)
     edtTrimLength_->setText(QStringLiteral("00:00:00"));
     lblLength_->setText(QStringLiteral("Duration:    ") + Q(LongTimeText(duration)));
     lblPTS_->setText(QStringLiteral("0.0"));
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
 }
 
 void TTrimDialog::PositionChanged(qint64 position)
@@ -260,13 +249,7 @@ void TTrimDialog::StateChanged(int state)
     if (state != psEnd) {
         return;
     }
-    trcPreview_->setValue(0);
-    player_->Seek(4, false, 0);
-    player_->Pause();
-    imgbtnPlay_->setEnabled(true);
-    imgbtnpause_->setEnabled(false);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->setEnabled(false);
+    ShowPlaybackEnd(*player_, imgbtnPlay_, imgbtnpause_, trcPreview_);
     lblPTS_->setText(QStringLiteral("00:00:00"));
     lblLength_->setText(QStringLiteral("00:00:00"));
 }
@@ -278,17 +261,12 @@ void TTrimDialog::Seek(int position)
 
 void TTrimDialog::imgbtnPlayClick()
 {
-    player_->Resume();
-    imgbtnPlay_->setEnabled(false);
-    imgbtnpause_->setEnabled(true);
-    trcPreview_->setEnabled(true);
+    ResumeFromButtons(*player_, imgbtnPlay_, imgbtnpause_, trcPreview_);
 }
 
 void TTrimDialog::imgbtnpauseClick()
 {
-    player_->Pause();
-    imgbtnpause_->setEnabled(false);
-    imgbtnPlay_->setEnabled(true);
+    PauseFromButtons(*player_, imgbtnPlay_, imgbtnpause_);
 }
 
 void TTrimDialog::btnOk1Click()
@@ -326,12 +304,12 @@ void TTrimDialog::btnResetClick()
 
 void TTrimDialog::btnOkClick()
 {
-    // A source that did not open this time leaves the row as it was.
-    if (row_ && opened_) {
+    // A source that did not open this time leaves the record as it was.
+    if (opened_) {
         const TTrimStore store = TrimFromChoice(TrimStartTime, TrimEndTime, SourceDuration);
-        StoreTrim(store, row_->Record);
+        StoreTrim(store, record_);
         if (store.ColumnChanged) {
-            row_->setText(TrimColumn, Q(ColumnTimeText(store.ColumnLength)));
+            trimmedLength_ = store.ColumnLength;
         }
     }
     accept();

@@ -1,11 +1,14 @@
 #pragma once
-// The trim dialog: plays the selected row, takes the playing position as start and as end,
-// and on OK stores the start and the trimmed length in the row's record and the trimmed
-// length in its list column. Made once; every showing opens the row again.
+// The trim dialog: plays a row's source, takes the playing position as start and as end,
+// and on OK stores the start and the trimmed length in its copy of the row's record, and the
+// trimmed length the row's list column shows. Made once; every showing opens the source again.
 #include <QDialog>
 
 #include <cstdint>
-#include <string>
+#include <optional>
+
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +18,6 @@ class QWidget;
 
 namespace vek {
 
-class TFileRowItem;
 class TPlayerController;
 class TSelectionTrackBar;
 
@@ -26,14 +28,16 @@ public:
     ~TTrimDialog() override;
 
     static QSize ShownSize() { return {615, 435}; }
-    // The list column that shows a row's trimmed length.
-    static constexpr int TrimColumn = 2;
 
-    // The row the next showing works on (nullptr: none) and the open disc its title rows read.
-    // The row must outlive the showing.
-    void SetItem(TFileRowItem* row, const std::string& dvdRoot);
-    // SetItem, then shown modally.
-    int Execute(TFileRowItem* row, const std::string& dvdRoot);
+    // The row's record the next showing works on and what it plays.
+    void SetRecord(const TlvFilesRecord& record, const TEditSource& source);
+    // SetRecord, then shown modally.
+    int Execute(const TlvFilesRecord& record, const TEditSource& source);
+
+    // The record as the last OK left it (as given when the source did not open).
+    const TlvFilesRecord& Record() const { return record_; }
+    // The trimmed length the row's list column shows after OK; none: the column stays.
+    std::optional<std::int64_t> TrimmedLength() const { return trimmedLength_; }
 
     TPlayerController& Player() const { return *player_; }
     QWidget* imgPreview() const { return imgPreview_; }
@@ -78,8 +82,9 @@ private:
 
     void ClearShowing();
 
-    TFileRowItem* row_ = nullptr;
-    std::string dvdRoot_;
+    TlvFilesRecord record_;
+    TEditSource source_;
+    std::optional<std::int64_t> trimmedLength_;
     bool opened_ = false;
 
     TPlayerController* player_ = nullptr;

@@ -28,12 +28,11 @@
 #include <utility>
 
 #include "app/core/EditDialogTexts.h"
-#include "app/core/EditPreviewSource.h"
 #include "app/core/TrimChoice.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/bridge/TQtTextRenderer.h"
 #include "app/ui/dialogs/EditPreviewParts.h"
-#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/start/ErrorGuard.h"
 #include "app/ui/widgets/SpinBoxTyping.h"
 #include "app/ui/widgets/TSelectionTrackBar.h"
@@ -41,8 +40,6 @@
 namespace vek {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The platform's sixteen standard colours, 0x00BBGGRR, as a colour box lists them.
 constexpr std::uint32_t Colours[] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -70,13 +67,6 @@ QIcon Swatch(std::uint32_t colour)
     painter.setPen(Qt::gray);
     painter.drawRect(0, 0, 15, 11);
     return QIcon(pixmap);
-}
-
-QCheckBox* NewCheck(const char* name, const char* caption, QWidget* parent)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    return box;
 }
 
 QSlider* NewSlider(const char* name, int min, int max, QWidget* parent)
@@ -112,8 +102,9 @@ const std::uint32_t* TWaterMarkDialog::ColourList(int* count)
     return Colours;
 }
 
-TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent)
-    : QDialog(parent), row_(row), dvdRoot_(dvdRoot)
+TWaterMarkDialog::TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent)
+    : QDialog(parent), record_(record.value_or(TlvFilesRecord{})), hasRecord_(record.has_value()),
+      source_(std::move(played))
 {
     setObjectName(QStringLiteral("frmWaterMark"));
     setWindowTitle(QStringLiteral("Water Mark"));
@@ -129,6 +120,33 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
         }
     });
 
+    QGroupBox* source = NewSourcePreview();
+    suiPageControl1_ = new QTabWidget(this);
+    suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
+    NewTextPage();
+    QWidget* imagePage = NewImagePage();
+    NewEffectPage();
+    suiPageControl1_->setCurrentWidget(imagePage);
+
+    btnOk_ = NewButton("btnOk", "&Ok", this);
+    btnCancel_ = NewButton("btnCancel", "&Cancel", this);
+    btnOk_->setDefault(true);
+    auto* top = new QHBoxLayout;
+    top->addWidget(source, 1);
+    top->addWidget(suiPageControl1_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOk_);
+    buttons->addWidget(btnCancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(buttons);
+
+    ConnectControls();
+}
+
+QGroupBox* TWaterMarkDialog::NewSourcePreview()
+{
     // "Source Preview"
     auto* source = new QGroupBox(QStringLiteral("Source Preview"), this);
     source->setObjectName(QStringLiteral("grpSourcePreview"));
@@ -151,10 +169,11 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     sourceLayout->addWidget(imgPreview_, 1);
     sourceLayout->addWidget(trcPreview_);
     sourceLayout->addLayout(playRow);
+    return source;
+}
 
-    suiPageControl1_ = new QTabWidget(this);
-    suiPageControl1_->setObjectName(QStringLiteral("suiPageControl1"));
-
+void TWaterMarkDialog::NewTextPage()
+{
     // "Add Text"
     auto* textPage = new QWidget(suiPageControl1_);
     textPage->setObjectName(QStringLiteral("tsText"));
@@ -216,7 +235,10 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     textGrid->addWidget(btnClearText_, r++, 3);
     textGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(textPage, QStringLiteral("Add Text"));
+}
 
+QWidget* TWaterMarkDialog::NewImagePage()
+{
     // "Add Image"
     auto* imagePage = new QWidget(suiPageControl1_);
     imagePage->setObjectName(QStringLiteral("tsImage"));
@@ -236,7 +258,7 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     rbTransparent2_->setObjectName(QStringLiteral("rbTransparent2"));
     btnClearImage_ = NewButton("btnClearImage", "Clear Image", imagePage);
     auto* imageGrid = new QGridLayout(imagePage);
-    r = 0;
+    int r = 0;
     imageGrid->addWidget(new QLabel(QStringLiteral("Image:"), imagePage), r, 0);
     imageGrid->addWidget(edtAddImage_, r, 1, 1, 2);
     imageGrid->addWidget(btnBrows_, r++, 3);
@@ -256,7 +278,11 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     imageGrid->addWidget(btnClearImage_, r++, 3);
     imageGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(imagePage, QStringLiteral("Add Image"));
+    return imagePage;
+}
 
+void TWaterMarkDialog::NewEffectPage()
+{
     // "Effect"
     auto* effectPage = new QWidget(suiPageControl1_);
     effectPage->setObjectName(QStringLiteral("tsEffect"));
@@ -272,7 +298,7 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     chkProcessImage_ = NewCheck("chkProcessImage", "Process  Added Image", effectPage);
     btnReset_ = NewButton("btnReset", "Reset", effectPage);
     auto* effectGrid = new QGridLayout(effectPage);
-    r = 0;
+    int r = 0;
     const std::tuple<const char*, QSlider*, QSpinBox*> effects[] = {
         {"Brightness:", trcBrightness_, spedtBrightness_},
         {"Contrast:", trcContrast_, spedtContrast_},
@@ -292,22 +318,10 @@ TWaterMarkDialog::TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot
     effectGrid->addWidget(chkProcessImage_, r++, 0, 1, 2);
     effectGrid->setRowStretch(r, 1);
     suiPageControl1_->addTab(effectPage, QStringLiteral("Effect"));
-    suiPageControl1_->setCurrentWidget(imagePage);
+}
 
-    btnOk_ = NewButton("btnOk", "&Ok", this);
-    btnCancel_ = NewButton("btnCancel", "&Cancel", this);
-    btnOk_->setDefault(true);
-    auto* top = new QHBoxLayout;
-    top->addWidget(source, 1);
-    top->addWidget(suiPageControl1_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk_);
-    buttons->addWidget(btnCancel_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
-
+void TWaterMarkDialog::ConnectControls()
+{
     connect(player_, &TPlayerController::fileOpened, this, [this](qint64 d, int, int) { FileOpened(d); });
     connect(player_, &TPlayerController::positionChanged, this,
             [this](qint64 p) { lblPTS_->setText(QStringLiteral("Time:    ") + Q(LongTimeText(p))); });
@@ -383,7 +397,7 @@ void TWaterMarkDialog::FormShow()
     for (int size = 7; size <= 70; ++size) {
         suiFontSizeCmb_->addItem(QString::number(size));
     }
-    const TlvFilesRecord record = row_ ? row_->Record : TlvFilesRecord{};
+    const TlvFilesRecord& record = record_;
     const TWatermarkControls c = ControlsOf(record);
     trcTextHoriz_->setValue(c.TextHorizPos);
     trcTextVert_->setValue(c.TextVertPos);
@@ -422,17 +436,15 @@ void TWaterMarkDialog::FormShow()
     preview_->SetCrop(record.CropTop, record.CropLeft, record.CropBottom, record.CropRight);
     UpdatePreview();
 
-    if (!row_ || !player_->AVLibLoaded()) {
+    if (!hasRecord_ || !player_->AVLibLoaded()) {
         return;
     }
-    const std::string input = EditPreviewInputName(record, dvdRoot_);
-    player_->SetRequestedScreenSize(imgPreview_->size());
-    if (input.empty() || !player_->Open(input, VideoSurfaceOf(imgPreview_), false)) {
+    if (!OpenInPanel(*player_, imgPreview_, source_.InputName)) {
         return;
     }
     spdBtnPlay_->setEnabled(false);
     spdBtnPause_->setEnabled(true);
-    setWindowTitle(Q(WatermarkCaption(EditSourceName(record, dvdRoot_))));
+    setWindowTitle(Q(WatermarkCaption(source_.SourceName)));
 }
 
 void TWaterMarkDialog::FileOpened(qint64 duration)
@@ -441,10 +453,7 @@ void TWaterMarkDialog::FileOpened(qint64 duration)
     SourceDuration = duration;
     lblLength_->setText(QStringLiteral("Duration:    ") + Q(LongTimeText(duration)));
     lblPTS_->setText(QStringLiteral("0.0"));
-    trcPreview_->setRange(0, std::max(1, trcPreview_->width()));
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->SetSliderVisible(duration > 0);
-    trcPreview_->setValue(0);
+    ResetSeekBar(trcPreview_, duration);
 }
 
 void TWaterMarkDialog::StateChanged(int state)
@@ -452,28 +461,17 @@ void TWaterMarkDialog::StateChanged(int state)
     if (state != psEnd) {
         return;
     }
-    trcPreview_->setValue(0);
-    player_->Seek(4, false, 0);
-    player_->Pause();
-    spdBtnPlay_->setEnabled(true);
-    spdBtnPause_->setEnabled(false);
-    trcPreview_->SetSelection(0, 0);
-    trcPreview_->setEnabled(false);
+    ShowPlaybackEnd(*player_, spdBtnPlay_, spdBtnPause_, trcPreview_);
 }
 
 void TWaterMarkDialog::spdBtnPlayClick()
 {
-    player_->Resume();
-    spdBtnPlay_->setEnabled(false);
-    spdBtnPause_->setEnabled(true);
-    trcPreview_->setEnabled(true);
+    ResumeFromButtons(*player_, spdBtnPlay_, spdBtnPause_, trcPreview_);
 }
 
 void TWaterMarkDialog::spdBtnPauseClick()
 {
-    player_->Pause();
-    spdBtnPause_->setEnabled(false);
-    spdBtnPlay_->setEnabled(true);
+    PauseFromButtons(*player_, spdBtnPlay_, spdBtnPause_);
 }
 
 void TWaterMarkDialog::SelectColour(std::uint32_t colour)
@@ -641,8 +639,8 @@ void TWaterMarkDialog::btnResetClick()
 
 void TWaterMarkDialog::btnOkClick()
 {
-    if (row_) {
-        StoreWatermark(Controls(), preview_->Positions(), row_->Record);
+    if (hasRecord_) {
+        StoreWatermark(Controls(), preview_->Positions(), record_);
     }
     accept();
 }

@@ -1,20 +1,24 @@
 #pragma once
-// The watermark and picture dialog: plays the selected row and runs every shown frame through
+// The watermark and picture dialog: plays a row's source and runs every shown frame through
 // the picture chain with the dialog's current values (text, image, brightness, contrast,
-// saturation, exposure), outlining the row's crop area; OK stores the values in the row's
-// record. A new dialog for every showing.
+// saturation, exposure), outlining the row's crop area; OK stores the values in its copy of
+// the row's record. A new dialog for every showing.
 #include <QDialog>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
 #include "app/core/WatermarkPreview.h"
 
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -26,7 +30,6 @@ class QToolButton;
 
 namespace vek {
 
-class TFileRowItem;
 class TPlayerController;
 class TQtTextRenderer;
 class TSelectionTrackBar;
@@ -34,9 +37,12 @@ class TSelectionTrackBar;
 class TWaterMarkDialog : public QDialog {
     Q_OBJECT
 public:
-    // row: the row to edit (nullptr: none; OK then stores nothing); it must outlive the dialog.
-    TWaterMarkDialog(TFileRowItem* row, const std::string& dvdRoot, QWidget* parent = nullptr);
+    // record: the row's record to edit (none: OK stores nothing); played: what it plays.
+    TWaterMarkDialog(std::optional<TlvFilesRecord> record, TEditSource played, QWidget* parent = nullptr);
     ~TWaterMarkDialog() override;
+
+    // The record as OK left it (as given before OK; empty without a row).
+    const TlvFilesRecord& Record() const { return record_; }
 
     static QSize ShownSize() { return {786, 415}; }
     // The colours of the colour box, 0x00BBGGRR.
@@ -112,6 +118,12 @@ protected:
     void done(int result) override;
 
 private:
+    // The constructor's parts: the preview group, the three pages and the connections.
+    QGroupBox* NewSourcePreview();
+    void NewTextPage();
+    QWidget* NewImagePage();
+    void NewEffectPage();
+    void ConnectControls();
     void FormShow();
     void FileOpened(qint64 duration);
     void StateChanged(int state);
@@ -123,8 +135,9 @@ private:
     void UpdatePreview();
     void ClosePlayer();
 
-    TFileRowItem* row_;
-    std::string dvdRoot_;
+    TlvFilesRecord record_;
+    bool hasRecord_;
+    TEditSource source_;
     bool shown_ = false;
     bool loading_ = false;
 

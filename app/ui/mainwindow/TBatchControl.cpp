@@ -30,6 +30,7 @@
 #include "app/ui/mainwindow/WindowSettings.h"
 #include "app/ui/widgets/TParameterPanel.h"
 #include "components/ConverterComponent.h"
+#include "platform/MainThreadDispatcher.h"
 
 namespace vek {
 
@@ -113,8 +114,15 @@ void TBatchControl::Start()
                        QString::fromLatin1(NoRowCheckedText));
         return;
     }
-    const std::string folder = WindowSettings().OutPutDir();
-    if (const std::string problem = OutputFolderProblem(folder); !problem.empty()) {
+    TConverterComponent& converter = window_.CCAVC().Component();
+    TStartContext context{converter, *GlobalObject(), *question_, *warning_, &reservations_};
+    // The settings are read here, once, for the whole start.
+    ReadStartSettings(WindowSettings(), context);
+    // The default folder that took the saved one's place is stored from the window thread.
+    context.SaveOutputFolder = [](const std::string& fallback) {
+        MainThreadDispatcher().Invoke([&fallback] { WindowSettings().SetOutPutDir(fallback); });
+    };
+    if (const std::string problem = OutputFolderProblem(context.OutputFolder); !problem.empty()) {
         OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(OutputFolderProblemCaption), QString::fromStdString(problem));
         return;
     }
@@ -132,19 +140,13 @@ void TBatchControl::Start()
     hook_.reset();
     reservations_.Clear();
 
-    TConverterComponent& converter = window_.CCAVC().Component();
-    const TGlobalObject* global = GlobalObject();
     const std::string dvdRoot = window_.DvdRoot;
     const bool titles = titles_;
-    TFrameSizeQuestion* question = question_.get();
-    TOutputNameWarning* warning = warning_.get();
-    TOutputNameReservations* reservations = &reservations_;
     work_->Run<TPrepared>(
-        [&converter, global, dvdRoot, titles, question, warning, reservations, rows = std::move(rows)]() mutable {
+        [&converter, context, dvdRoot, titles, rows = std::move(rows)]() mutable {
             TPrepared prepared;
             prepared.Rows = std::move(rows);
             try {
-                TStartContext context{converter, *global, *question, *warning, reservations};
                 if (titles) {
                     // The plug-in answers for the disc it read last, which need not be this one.
                     SelectDvd(dvdRoot);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "app/core/EditDialogTexts.h"
+#include "app/core/EditPreviewSource.h"
 #include "app/core/GlobalObject.h"
 #include "app/core/TitleStart.h"
 #include "app/ui/bridge/OpenMessageBox.h"
@@ -52,6 +54,16 @@ bool TEditCommands::RefusedUnreadable(int index)
     return true;
 }
 
+std::optional<TlvFilesRecord> TEditCommands::RecordOf(const TFileRowItem* row)
+{
+    return row ? std::optional<TlvFilesRecord>(row->Record) : std::nullopt;
+}
+
+TEditSource TEditCommands::SourceOf(const TFileRowItem* row) const
+{
+    return row ? EditSourceOf(row->Record, window_.DvdRoot) : TEditSource{};
+}
+
 void TEditCommands::Trim1Click()
 {
     TFileList& list = window_.lvFiles();
@@ -63,7 +75,14 @@ void TEditCommands::Trim1Click()
     if (!trim_) {
         trim_ = new TTrimDialog(&window_);
     }
-    trim_->Execute(list.Row(index), window_.DvdRoot);
+    TFileRowItem* row = list.Row(index);
+    if (trim_->Execute(row->Record, EditSourceOf(row->Record, window_.DvdRoot)) != QDialog::Accepted) {
+        return;
+    }
+    row->Record = trim_->Record();
+    if (const std::optional<std::int64_t> length = trim_->TrimmedLength()) {
+        row->setText(TFileRowItem::TrimColumn, QString::fromStdString(ColumnTimeText(*length)));
+    }
 }
 
 void TEditCommands::Crop1Click()
@@ -74,8 +93,11 @@ void TEditCommands::Crop1Click()
         return;
     }
     StopPreview();
-    TCropDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
-    dialog.exec();
+    TFileRowItem* row = index >= 0 ? list.Row(index) : nullptr;
+    TCropDialog dialog(RecordOf(row), SourceOf(row), &window_);
+    if (dialog.exec() == QDialog::Accepted && row) {
+        row->Record = dialog.Record();
+    }
 }
 
 void TEditCommands::WaterMark1Click()
@@ -86,8 +108,11 @@ void TEditCommands::WaterMark1Click()
         return;
     }
     StopPreview();
-    TWaterMarkDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
-    dialog.exec();
+    TFileRowItem* row = index >= 0 ? list.Row(index) : nullptr;
+    TWaterMarkDialog dialog(RecordOf(row), SourceOf(row), &window_);
+    if (dialog.exec() == QDialog::Accepted && row) {
+        row->Record = dialog.Record();
+    }
 }
 
 void TEditCommands::Options1Click()

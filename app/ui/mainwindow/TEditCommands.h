@@ -1,10 +1,17 @@
 #pragma once
 // The window's editing commands: Trim, Crop and "Video Effect & Water Mark" on the selected
-// row, and the preferences. Each stops the window's preview first.
+// row, and the preferences. Each stops the window's preview first, hands the row's record
+// to its dialog and writes the edited record back to the row after OK.
 #include <QObject>
+
+#include <optional>
+
+#include "app/core/EditPreviewSource.h"
+#include "app/core/LvFilesRecord.h"
 
 namespace vek {
 
+class TFileRowItem;
 class TMainWindow;
 class TPreferenceDialog;
 class TTrimDialog;
@@ -28,6 +35,9 @@ private:
     void StopPreview();
     // A row whose title cannot be read has nothing to edit: says why instead (true).
     bool RefusedUnreadable(int index);
+    // What a dialog edits and plays for a row (nullptr: no row).
+    static std::optional<TlvFilesRecord> RecordOf(const TFileRowItem* row);
+    TEditSource SourceOf(const TFileRowItem* row) const;
 
     TMainWindow& window_;
     TTrimDialog* trim_ = nullptr;

@@ -9,6 +9,8 @@ namespace vek {
 
 class TFileRowItem : public QTreeWidgetItem {
 public:
+    // The column that shows a row's trimmed length.
+    static constexpr int TrimColumn = 2;
     // The column of a file row that names its output.
     static constexpr int DestinationColumn = 3;
     // The caption as shown: a file row's file name (its caption is the full path); nothing

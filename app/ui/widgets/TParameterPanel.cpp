@@ -18,6 +18,7 @@
 
 #include "app/core/catalogue/ProfileCatalogue.h"
 #include "app/core/catalogue/SettingsItemMaps.h"
+#include "app/ui/bridge/QtString.h"
 #include "app/ui/widgets/TParamListDelegate.h"
 #include "platform/ConvertError.h"
 #include "platform/IniFile.h"
@@ -37,8 +38,6 @@ bool IsRate(TProfileParam param)
 {
     return param == ppVideoBitRate || param == ppSampleRate || param == ppAudioBitRate;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The stored text a box shows, and its default where the key is missing.
 struct TStoredText {

@@ -98,8 +98,8 @@ void TProfileListView::mousePressEvent(QMouseEvent* event)
     AfterMouseDown(pos.x(), RowAt(pos.y()));
 }
 
-// As the original list did: the double-click acts on the current row, then the press that
-// comes with it acts like any other.
+// The double-click opens or closes the header under the pointer; its second press is still a
+// press, so a double-click on a profile chooses it as a click does.
 void TProfileListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();

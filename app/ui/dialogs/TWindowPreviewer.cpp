@@ -1,4 +1,4 @@
-#include "app/ui/bridge/TWindowPreviewer.h"
+#include "app/ui/dialogs/TWindowPreviewer.h"
 
 #include <QImage>
 

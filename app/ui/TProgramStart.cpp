@@ -1,4 +1,4 @@
-#include "app/ui/start/TProgramStart.h"
+#include "app/ui/TProgramStart.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -10,7 +10,7 @@
 
 #include "app/ui/bridge/TLogindPowerOff.h"
 #include "app/ui/bridge/TQtMainThreadDispatcher.h"
-#include "app/ui/bridge/TWindowPreviewer.h"
+#include "app/ui/dialogs/TWindowPreviewer.h"
 #include "app/ui/dialogs/TCoverWindow.h"
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "platform/ProgramFolder.h"
