@@ -26,6 +26,7 @@
 #include "engine/LoopWork.h"
 #include "engine/OptionValues.h"
 #include "engine/Previewer.h"
+#include "engine/SourceCadence.h"
 #include "engine/SubtitleBurner.h"
 #include "engine/TranscodeTables.h"
 #include "media/BitmapConverter.h"
@@ -164,6 +165,9 @@ public:
     bool OpenInputFile(const std::string& FileName);
     // Chapters, stream languages and codec headers that a custom input knows of its content.
     void ApplyInputFacts(AVFormatContext* ic);
+    // How the frames of the input's (first) video stream are shown, from its first pictures
+    // (read ahead for the loop); film with soft pulldown sets the frame rate to its own.
+    void ReadInputCadence(AVFormatContext* ic);
     // Creates the next output with its streams; the new OutputCount, or -1 with LastError.
     int OpenOutputFile(const std::string& FileName, bool JoinFiles);
     // One stream of the type in Container (registered, or about to be, as output FileIndex)
@@ -226,6 +230,10 @@ public:
     std::array<std::int64_t, MAX_FILES> InputTsOffset{};
     std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
     std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
+    // Per input: packets read ahead while the input was opened (the loop takes them first),
+    // and how its video stream's frames are shown, as they told.
+    std::array<std::deque<TPacketPtr>, MAX_FILES> InputReadAhead;
+    std::array<TSourceCadence, MAX_FILES> InputCadence;
     std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
     // The file names as given for each output (CloseAll deletes an output left empty).
     std::array<std::string, MAX_FILES> OutputFileNames;
@@ -453,6 +461,8 @@ private:
     void AlignInputsToMappedPrograms();
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
+    // Film with soft pulldown encoded at the rate it is shown at: how its frames become that.
+    TPulldown PulldownOf(const TOutputStream& Ost, const TInputStream& Ist) const;
     void OpenEncoder(TOutputStream& Ost, int Position);
     // A text subtitle encoder's styles: the ASS header of the source's opened decoder.
     void TakeSubtitleHeader(TOutputStream& Ost, const TInputStream& Ist);
@@ -506,6 +516,8 @@ private:
     // Fails the run when an output file opened on disk is no longer there (its folder was
     // removed): what is written would go nowhere. written: checked after the trailers.
     void CheckOutputsInPlace(bool written);
+    // The input's next packet: what was read ahead first, then av_read_frame.
+    int ReadInputPacket(int FileIndex, AVPacket* Packet);
     bool route_input_packet(int IstIndex, const AVPacket* Packet);
     void CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet);
     void DrainEncoders(int IstIndex);
@@ -529,6 +541,9 @@ private:
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
     void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
     int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
+    // Film repeating frames to the rate it is shown at: 4 frames as 5 in the pattern of its
+    // fields, placed by the clock at the start and wherever the source jumps.
+    int PulldownFrameCount(TOutputStream& Ost, TInputStream& Ist, std::int64_t SyncPts);
     // The picture with the crop bands cut off (the frame itself without bands), following a
     // change of the input's size; nullptr on a crop failure that does not end the run.
     AVFrame* CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);

@@ -265,6 +265,10 @@ void TCustomFFmpeg::CloseAll()
     }
     InputFiles.fill(nullptr);
     InputCount = 0;
+    for (std::deque<TPacketPtr>& packets : InputReadAhead) {
+        packets.clear();
+    }
+    InputCadence.fill(TSourceCadence{});
 
     // 4. Matrices, statistics file and the library-held texts.
     IntraMatrix.reset();

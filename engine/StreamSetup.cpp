@@ -68,6 +68,14 @@ void TCustomFFmpeg::BuildInputTables()
             ist.FileIndex = i;
             ist.StreamIndex = static_cast<int>(k);
             ist.St = ic->streams[k];
+            const TSourceCadence& cadence = InputCadence[static_cast<size_t>(i)];
+            if (cadence.Film && cadence.StreamIndex == static_cast<int>(k)) {
+                ist.Film = true;
+                ist.FilmRate = cadence.CodedRate;
+                ist.ShownRate = cadence.ShownRate;
+                ist.FilmFirstRepeats = cadence.FirstRepeats;
+                ist.FilmTopFieldFirst = cadence.TopFieldFirst;
+            }
             if (RateEmulation) {
                 ist.Start = ClockMicros();
             }
@@ -288,6 +296,19 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist)
     Ost.Enc->time_base = Ist.St->time_base;
 }
 
+TPulldown TCustomFFmpeg::PulldownOf(const TOutputStream& Ost, const TInputStream& Ist) const
+{
+    const AVCodecContext* enc = Ost.Enc;
+    const AVRational rate = enc->framerate.num > 0 ? enc->framerate : av_inv_q(enc->time_base);
+    // "29.97" as a profile writes it is 2997/100: near enough to 30000/1001.
+    if (!Ist.Film || Ist.ShownRate.num <= 0 || std::fabs(av_q2d(rate) / av_q2d(Ist.ShownRate) - 1.0) > 1e-4) {
+        return TPulldown::None;
+    }
+    // MPEG-2 at full NTSC height codes fields (DVD, SVCD); smaller and progressive-only
+    // pictures repeat frames.
+    return enc->codec_id == AV_CODEC_ID_MPEG2VIDEO && enc->height >= 480 ? TPulldown::Fields : TPulldown::Frames;
+}
+
 void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position)
 {
     AVCodecContext* enc = Ost.Enc;
@@ -311,7 +332,12 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
         Ost.ResampleWidth = in->width - CropLeft - CropRight;
         Ost.ResampleHeight = in->height - CropTop - CropBottom;
         Ost.ResamplePixFmt = in->format;
-        if (FiltersInUse) {
+        Ost.Pulldown = PulldownOf(Ost, Ist);
+        if (Ost.Pulldown == TPulldown::Fields) {
+            // Woven fields are coded as fields, the field order in each picture.
+            enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        }
+        if (FiltersInUse || Ost.Pulldown == TPulldown::Fields) {
             ConfigureFilterGraph(Ost, Ist);
         }
         break;

@@ -73,6 +73,10 @@ struct TGraphFree {
 };
 using TGraphPtr = std::unique_ptr<AVFilterGraph, TGraphFree>;
 
+// Film shown at the video rate of its pulldown (4 frames as 5): woven into fields in the 3:2
+// pattern (for encoders that code fields), or with every fourth frame shown twice.
+enum class TPulldown { None, Fields, Frames };
+
 struct TInputStream {
     int FileIndex = 0;
     int StreamIndex = 0;
@@ -98,6 +102,12 @@ struct TInputStream {
     // the encoding side is behind; -1: none. Its own scaler for that.
     int EarlyScaleOst = -1;
     TSwsPtr EarlyScaler;
+    // Video: film with soft pulldown, its frames' own rate and pattern (Film false: none).
+    bool Film = false;
+    AVRational FilmRate{0, 1};
+    AVRational ShownRate{0, 1};
+    bool FilmFirstRepeats = false;
+    bool FilmTopFieldFirst = true;
 };
 
 struct TInputFile {
@@ -144,6 +154,8 @@ struct TOutputStream {
     // Two stages: its pictures arrive cropped from the reading side, and scaled too when that
     // side had the time.
     bool PreparedEarly = false;
+    TPulldown Pulldown = TPulldown::None;
+    int FilmFrames = 0; // film frames given out since the pattern (re)started
     TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
     AVFilterContext* GraphSource = nullptr;
     AVFilterContext* GraphSink = nullptr;

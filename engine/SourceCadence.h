@@ -1,0 +1,39 @@
+#pragma once
+// How the coded frames of a video stream are shown. Film on NTSC discs is coded at the film
+// rate, and the pictures' display flags repeat a field of every other frame (3:2 soft
+// pulldown) so that players show it at the video rate; the container's rates then tell the
+// field rate, not what the frames are.
+#include <deque>
+#include <vector>
+
+#include "engine/TranscodeTables.h"
+#include "media/FFmpegApi.h"
+
+namespace vek {
+
+struct TSourceCadence {
+    int StreamIndex = -1;        // the stream it was read from; -1: none read
+    int Frames = 0;              // decoded frames looked at
+    int Repeated = 0;            // of them, those that show a field twice
+    bool Film = false;           // soft pulldown: every other frame repeats a field
+    AVRational ShownRate{0, 1};  // the frame rate the display flags show at (the stream header's)
+    AVRational CodedRate{0, 1};  // film: the frames' own rate (4/5 of the shown rate)
+    bool FirstRepeats = false;   // film: the first frame shows three fields (3:2, else 2:3)
+    bool TopFieldFirst = true;   // the first frame's field order
+};
+
+// Display flags of decoded frames in display order; the rest is worked out from them.
+struct TFrameFlags {
+    int RepeatPict = 0;
+    bool Interlaced = false;
+    bool TopFieldFirst = false;
+};
+TSourceCadence CadenceOfFrames(const std::vector<TFrameFlags>& Frames, AVRational ShownRate);
+
+// Decodes the first pictures of stream StreamIndex from packets read ahead of the transcode
+// (they stay in Packets, in reading order, for the loop); reads more from ic into Packets
+// until enough frames are seen. Only MPEG-2 video carries these flags: other streams give
+// StreamIndex -1 and nothing is read.
+TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::deque<TPacketPtr>& Packets);
+
+} // namespace vek

@@ -1,0 +1,159 @@
+// NTSC film with soft pulldown (23.976 progressive frames whose display flags repeat a field of
+// every other frame) ripped the way the window rips a title: "as source" keeps exactly the
+// coded frames, labelled 24000/1001; a profile fixed at 29.97 shows every 4 film frames as 5
+// in the 3:2 pattern of the disc's own fields; a 29.97 video title stays as it is. Sound and
+// picture end together in every case.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/app/TitleRipSupport.h"
+#include "tests/fixtures/DvdFixture.h"
+#include "tests/fixtures/FieldFrames.h"
+#include "tests/fixtures/PacketTimings.h"
+#include "tests/fixtures/TempDir.h"
+
+namespace vektest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FilmTitle = 0;  // 48 film frames
+constexpr int VideoTitle = 1; // 60 video frames
+constexpr int FilmFrames = 48;
+constexpr int VideoFrames = 60;
+
+// How the output's pictures are made from the title's frames.
+enum class TExpect {
+    Coded,      // one picture per coded frame, at the coded frames' own rate
+    WovenFields, // 4 film frames as 5 pictures, woven from the film's fields in the 3:2 pattern
+    ShownTwice,  // 4 film frames as 5 pictures, the first of each four shown twice
+};
+
+struct TRipCase {
+    const char* Name;
+    int Title;
+    int Code;
+    TExpect Expect;
+};
+
+void PrintTo(const TRipCase& c, std::ostream* os) { *os << c.Name; }
+
+const TRipCase RipCases[] = {
+    {"FilmAsSourceToMatroska", FilmTitle, 2500, TExpect::Coded},
+    {"FilmAsSourceToIpodMp4", FilmTitle, 0, TExpect::Coded},
+    {"FilmAsSourceToAvi", FilmTitle, 803, TExpect::Coded},
+    {"FilmToDvdNtsc", FilmTitle, 2200, TExpect::WovenFields},
+    {"FilmToSvcdNtsc", FilmTitle, 2300, TExpect::WovenFields},
+    {"FilmToVcdNtsc", FilmTitle, 2400, TExpect::ShownTwice},
+    {"FilmToPsp", FilmTitle, 400, TExpect::ShownTwice},
+    {"VideoAsSourceToMatroska", VideoTitle, 2500, TExpect::Coded},
+    {"VideoAsSourceToIpodMp4", VideoTitle, 0, TExpect::Coded},
+    {"VideoToDvdNtsc", VideoTitle, 2200, TExpect::Coded},
+};
+
+// Where the last packet of a type ends, in seconds.
+double EndOf(const std::vector<TPacketTiming>& packets, const std::string& type)
+{
+    double end = -1;
+    for (const TPacketTiming& p : packets) {
+        if (p.Type == type && (p.HasPts || p.HasDts)) {
+            end = std::max(end, (p.HasPts ? p.Pts : p.Dts) + p.Duration);
+        }
+    }
+    return end;
+}
+
+class FilmPulldown : public testing::TestWithParam<TRipCase> {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = MissingNtscDvdTools();
+        if (!missing.empty()) {
+            GTEST_SKIP() << missing;
+        }
+    }
+};
+
+TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
+{
+    const TRipCase& c = GetParam();
+    TTempDir work("vekfilm");
+    const TTitleRip rip = RipTitle(SharedNtscTestDvd().Folder, c.Title, c.Code, work.Path(),
+                                   [](vek::TIniFile& settings, const std::string& section) {
+                                       // Where the profile offers it, the rate is the source's.
+                                       if (settings.ReadString(section, "paraFrameRate", "") != "29.97") {
+                                           settings.WriteString(section, "paraFrameRate", "as source");
+                                       }
+                                   });
+    ASSERT_TRUE(rip.Error.empty()) << rip.Error;
+
+    const TFieldFrames read = ReadFieldFrames(rip.Output);
+    const std::vector<TFieldFrame>& frames = read.Frames;
+    const bool film = c.Title == FilmTitle;
+    const bool pulldown = c.Expect != TExpect::Coded;
+    const int expectedRateNum = film && !pulldown ? 24000 : 30000;
+    const double frameSeconds = 1001.0 / expectedRateNum;
+
+    // The rate the file states is what its pictures are (a profile's "29.97" may be 2997/100).
+    if (pulldown || !film) {
+        EXPECT_NEAR(read.AverageRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
+            << read.AverageRate.Num << "/" << read.AverageRate.Den;
+    } else {
+        EXPECT_EQ(read.AverageRate.Num * 1001LL, read.AverageRate.Den * static_cast<long long>(expectedRateNum))
+            << read.AverageRate.Num << "/" << read.AverageRate.Den;
+    }
+    EXPECT_NEAR(read.BaseRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
+        << read.BaseRate.Num << "/" << read.BaseRate.Den;
+
+    if (c.Expect == TExpect::Coded) {
+        const int count = film ? FilmFrames : VideoFrames;
+        ASSERT_EQ(static_cast<int>(frames.size()), count);
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(frames[static_cast<size_t>(k)].Whole, k) << "picture " << k;
+        }
+    } else {
+        // Per 4 film frames A B C D the fields A A A B B C C C D D: pictures A|A A|B B|C C|C D|D
+        // (top|bottom); shown as whole frames, each picture is its first field's frame.
+        ASSERT_EQ(static_cast<int>(frames.size()), FilmFrames * 5 / 4);
+        const int tops[5] = {0, 0, 1, 2, 3};
+        const int bottoms[5] = {0, 1, 2, 2, 3};
+        for (int k = 0; k < static_cast<int>(frames.size()); ++k) {
+            const TFieldFrame& f = frames[static_cast<size_t>(k)];
+            const int group = 4 * (k / 5);
+            if (c.Expect == TExpect::WovenFields) {
+                EXPECT_EQ(f.Top, group + tops[k % 5]) << "picture " << k;
+                EXPECT_EQ(f.Bottom, group + bottoms[k % 5]) << "picture " << k;
+                EXPECT_TRUE(f.Interlaced && f.TopFieldFirst) << "picture " << k;
+            } else {
+                EXPECT_EQ(f.Whole, group + tops[k % 5]) << "picture " << k;
+            }
+        }
+    }
+
+    // Evenly timed at the stated rate (from the second picture: how long the first one is
+    // shown is the container's start).
+    ASSERT_GT(frames.size(), 2u);
+    for (size_t k = 2; k < frames.size(); ++k) {
+        EXPECT_NEAR(frames[k].Time - frames[1].Time, static_cast<double>(k - 1) * frameSeconds, frameSeconds / 4)
+            << "picture " << k;
+    }
+
+    const std::vector<TPacketTiming> packets = ReadPacketTimings(rip.Output);
+    const double videoEnd = EndOf(packets, "video");
+    const double audioEnd = EndOf(packets, "audio");
+    ASSERT_GT(videoEnd, 0);
+    ASSERT_GT(audioEnd, 0);
+    EXPECT_NEAR(audioEnd, videoEnd, frameSeconds) << "sound ends at " << audioEnd << " s, pictures at " << videoEnd;
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, FilmPulldown, testing::ValuesIn(RipCases),
+                         [](const testing::TestParamInfo<TRipCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace vektest
