@@ -19,27 +19,12 @@ std::string DurationText(double seconds)
     return text;
 }
 
-// Frames per 1000 s as "25" or "29.97".
-std::string FrameRateText(int milli)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", milli / 1000.0);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') {
-        s.pop_back();
-    }
-    if (!s.empty() && s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
-
 void PrintTitle(int number, const TDVDTitleInfo& t)
 {
     const TDisplayAspect aspect = TitleDisplayAspect(t);
-    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s fps  %s  %d chapter%s\n", number,
+    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s  %s  %d chapter%s\n", number,
                 DurationText(t.Duration).c_str(), t.Width, t.Height, static_cast<long long>(aspect.Num),
-                static_cast<long long>(aspect.Den), FrameRateText(t.FrameRate).c_str(),
+                static_cast<long long>(aspect.Den), DVDVideoKindText(t).c_str(),
                 DVDFormatName(t.VideoFormat).c_str(), t.ChapterCount, t.ChapterCount == 1 ? "" : "s");
     for (int a = 0; a < t.AudioCount && a < DVD_MAX_AUDIO; ++a) {
         const TDVDAudioInfo& e = t.Audio[a];

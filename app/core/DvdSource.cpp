@@ -110,7 +110,8 @@ std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info
             duration,
             duration,
             blanks + std::to_string(info.Width) + " x " + std::to_string(info.Height),
-            blanks + DVDFormatName(info.VideoFormat),
+            blanks + DVDFormatName(info.VideoFormat) +
+                (info.VideoKind != DVD_VIDEO_UNKNOWN ? ", " + DVDVideoKindText(info) : std::string()),
             ""};
 }
 

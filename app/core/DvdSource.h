@@ -50,7 +50,8 @@ std::string DvdOpenMessage(const TDvdOpenResult& result);
 std::string TitleDurationText(double seconds);
 
 // The texts of a title row: "DVD Title N", then "Duration", "Trim Length", "Frame Size",
-// "Video Format" (each beginning with three blanks) and an empty "Progress".
+// "Video Format" (each beginning with three blanks; the format, then what the pictures are
+// when the plug-in could tell: "MPEG-2, 23.976 fps film (pulldown)") and an empty "Progress".
 std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info);
 
 // A stream's entry in the audio and subtitle boxes: the id in decimal, two blanks, the text.

@@ -179,6 +179,20 @@ void PadPacket(std::uint8_t* pack, int offset)
     std::memset(pack + offset + 6, 0xFF, static_cast<size_t>(length));
 }
 
+void AppendVideoPayload(const std::uint8_t* pack, std::vector<std::uint8_t>& out)
+{
+    WalkPack(pack, [&](const TPes& pes) {
+        if (pes.StreamId >= 0xE0 && pes.StreamId <= 0xEF && pes.Length >= 3 && (pack[pes.Offset + 6] & 0xC0) == 0x80) {
+            const int begin = pes.Offset + 9 + pack[pes.Offset + 8];
+            const int end = pes.Offset + 6 + pes.Length;
+            if (begin < end) {
+                out.insert(out.end(), pack + begin, pack + end);
+            }
+        }
+        return true;
+    });
+}
+
 std::int64_t VobuStartPts(const std::uint8_t* pack)
 {
     // PCI_GI: nv_pck_lbn, vobu_cat, zero, vobu_uop_ctl, then vobu_s_ptm at byte 12.

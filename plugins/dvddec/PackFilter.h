@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace dvddec {
 
@@ -35,6 +36,9 @@ void PadPictureAndSubtitle(std::uint8_t* pack);
 
 // Turns the PES packet starting at offset into a padding packet of the same size.
 void PadPacket(std::uint8_t* pack, int offset);
+
+// Appends the payload bytes of the pack's video PES packets (the elementary stream) to out.
+void AppendVideoPayload(const std::uint8_t* pack, std::vector<std::uint8_t>& out);
 
 // The start time (vobu_s_ptm, 90 kHz) of the VOBU a navigation pack opens; -1 for other packs.
 std::int64_t VobuStartPts(const std::uint8_t* pack);

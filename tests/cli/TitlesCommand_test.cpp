@@ -88,6 +88,25 @@ TEST_F(DvdTitlesCommandTest, ShowsEachTitlesDisplayAspect)
         << run.Output;
 }
 
+// NTSC titles say what their pictures are: film shown at 29.97 by repeated fields, video, or
+// sections of both.
+TEST_F(DvdTitlesCommandTest, SaysWhatEachNtscTitlesPicturesAre)
+{
+    if (!vektest::MissingNtscDvdTools().empty()) {
+        GTEST_SKIP() << vektest::MissingNtscDvdTools();
+    }
+    const TRun run = RunProgram("titles '" + vektest::SharedNtscTestDvd().Folder.string() + "'");
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    const std::string expected =
+        "Title 1  0:00:02  352 x 480  4:3  23.976 fps film (pulldown)  MPEG-2  1 chapter\n"
+        "  audio     192 (0xC0)  MPA   2 ch  English\n"
+        "Title 2  0:00:02  352 x 480  4:3  29.97 fps video  MPEG-2  1 chapter\n"
+        "  audio     192 (0xC0)  MPA   2 ch  English\n"
+        "Title 3  0:00:04  352 x 480  4:3  mixed  MPEG-2  1 chapter\n"
+        "  audio     192 (0xC0)  MPA   2 ch  English\n";
+    EXPECT_EQ(run.Output, expected);
+}
+
 TEST_F(DvdTitlesCommandTest, NoDiscIsAnErrorWithTheReason)
 {
     vektest::TTempDir empty;
