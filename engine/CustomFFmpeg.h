@@ -541,9 +541,12 @@ private:
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
     void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
     int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
-    // Film repeating frames to the rate it is shown at: 4 frames as 5 in the pattern of its
-    // fields, placed by the clock at the start and wherever the source jumps.
-    int PulldownFrameCount(TOutputStream& Ost, TInputStream& Ist, std::int64_t SyncPts);
+    // Film with soft pulldown at the rate it is shown at (Pulldown.cpp): the decoded picture's
+    // fields as its display flags show them, paired into pictures (or the picture each pair
+    // starts with), placed by the clock at the start and wherever the source jumps.
+    void emit_pulldown_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
+    // Encodes one picture of the pulldown at the next output position.
+    void EncodePulldownPicture(TOutputStream& Ost, AVFrame* Picture, bool Interlaced, bool TopFirst);
     // The picture with the crop bands cut off (the frame itself without bands), following a
     // change of the input's size; nullptr on a crop failure that does not end the run.
     AVFrame* CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);

@@ -16,19 +16,15 @@ constexpr std::int64_t MaxBytes = 16 << 20;
 
 } // namespace
 
-TSourceCadence CadenceOfFrames(const std::vector<TFrameFlags>& Frames, AVRational ShownRate)
+TSourceCadence CadenceOfFrames(const std::vector<int>& RepeatPicts, AVRational ShownRate)
 {
     TSourceCadence cadence;
     cadence.ShownRate = ShownRate;
-    cadence.Frames = static_cast<int>(Frames.size());
+    cadence.Frames = static_cast<int>(RepeatPicts.size());
     bool other = false; // a frame held longer than one repeated field
-    for (const TFrameFlags& f : Frames) {
-        cadence.Repeated += f.RepeatPict == 1 ? 1 : 0;
-        other = other || f.RepeatPict > 1;
-    }
-    if (!Frames.empty()) {
-        cadence.FirstRepeats = Frames.front().RepeatPict == 1;
-        cadence.TopFieldFirst = Frames.front().TopFieldFirst;
+    for (const int repeat : RepeatPicts) {
+        cadence.Repeated += repeat == 1 ? 1 : 0;
+        other = other || repeat > 1;
     }
     // 3:2 pulldown repeats a field of every other frame: 4 frames show as 5.
     const bool pattern = cadence.Frames >= 8 && !other && cadence.Repeated * 10 >= cadence.Frames * 4 &&
@@ -61,10 +57,10 @@ TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::dequ
             return none;
         }
     }
-    std::vector<TFrameFlags> frames;
+    std::vector<int> frames; // repeat_pict of each decoded frame
     auto receive = [&] {
         while (ff::avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
-            frames.push_back({frame->repeat_pict, frame->interlaced_frame != 0, frame->top_field_first != 0});
+            frames.push_back(frame->repeat_pict);
             ff::av_frame_unref(frame.get());
         }
     };

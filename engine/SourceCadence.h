@@ -18,17 +18,10 @@ struct TSourceCadence {
     bool Film = false;           // soft pulldown: every other frame repeats a field
     AVRational ShownRate{0, 1};  // the frame rate the display flags show at (the stream header's)
     AVRational CodedRate{0, 1};  // film: the frames' own rate (4/5 of the shown rate)
-    bool FirstRepeats = false;   // film: the first frame shows three fields (3:2, else 2:3)
-    bool TopFieldFirst = true;   // the first frame's field order
 };
 
-// Display flags of decoded frames in display order; the rest is worked out from them.
-struct TFrameFlags {
-    int RepeatPict = 0;
-    bool Interlaced = false;
-    bool TopFieldFirst = false;
-};
-TSourceCadence CadenceOfFrames(const std::vector<TFrameFlags>& Frames, AVRational ShownRate);
+// From the decoded frames' repeat_pict (fields shown beyond two) and the stream's rate.
+TSourceCadence CadenceOfFrames(const std::vector<int>& RepeatPicts, AVRational ShownRate);
 
 // Decodes the first pictures of stream StreamIndex from packets read ahead of the transcode
 // (they stay in Packets, in reading order, for the loop); reads more from ic into Packets

@@ -71,10 +71,7 @@ void TCustomFFmpeg::BuildInputTables()
             const TSourceCadence& cadence = InputCadence[static_cast<size_t>(i)];
             if (cadence.Film && cadence.StreamIndex == static_cast<int>(k)) {
                 ist.Film = true;
-                ist.FilmRate = cadence.CodedRate;
                 ist.ShownRate = cadence.ShownRate;
-                ist.FilmFirstRepeats = cadence.FirstRepeats;
-                ist.FilmTopFieldFirst = cadence.TopFieldFirst;
             }
             if (RateEmulation) {
                 ist.Start = ClockMicros();
@@ -337,7 +334,7 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
             // Woven fields are coded as fields, the field order in each picture.
             enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         }
-        if (FiltersInUse || Ost.Pulldown == TPulldown::Fields) {
+        if (FiltersInUse) {
             ConfigureFilterGraph(Ost, Ist);
         }
         break;

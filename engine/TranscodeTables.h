@@ -73,8 +73,9 @@ struct TGraphFree {
 };
 using TGraphPtr = std::unique_ptr<AVFilterGraph, TGraphFree>;
 
-// Film shown at the video rate of its pulldown (4 frames as 5): woven into fields in the 3:2
-// pattern (for encoders that code fields), or with every fourth frame shown twice.
+// Film with soft pulldown encoded at the rate it is shown at (4 frames as 5): pictures made of
+// the fields its display flags show, in their order (for encoders that code fields), or the
+// frame each such picture starts with.
 enum class TPulldown { None, Fields, Frames };
 
 struct TInputStream {
@@ -102,12 +103,9 @@ struct TInputStream {
     // the encoding side is behind; -1: none. Its own scaler for that.
     int EarlyScaleOst = -1;
     TSwsPtr EarlyScaler;
-    // Video: film with soft pulldown, its frames' own rate and pattern (Film false: none).
+    // Video: film with soft pulldown, and the rate its display flags show it at.
     bool Film = false;
-    AVRational FilmRate{0, 1};
     AVRational ShownRate{0, 1};
-    bool FilmFirstRepeats = false;
-    bool FilmTopFieldFirst = true;
 };
 
 struct TInputFile {
@@ -155,7 +153,12 @@ struct TOutputStream {
     // side had the time.
     bool PreparedEarly = false;
     TPulldown Pulldown = TPulldown::None;
-    int FilmFrames = 0; // film frames given out since the pattern (re)started
+    bool PulldownStarted = false; // placed on the clock (again after a jump of the source)
+    std::int64_t PulldownOrigin = 0; // the output position it was placed at, encoder time base
+    std::int64_t ShownFields = 0;    // fields shown since then
+    TFramePtr HeldField;          // Fields: the picture whose last field waits for its pair
+    bool HeldTop = false;         // which field of it that is
+    TFramePtr Woven;              // a picture woven from the fields of two
     TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
     AVFilterContext* GraphSource = nullptr;
     AVFilterContext* GraphSink = nullptr;

@@ -83,23 +83,11 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
     // first filter: the graph starts its threads then).
     graph->nb_threads = ThreadCount;
     const AVRational sar = in->sample_aspect_ratio.num ? in->sample_aspect_ratio : AVRational{1, 1};
-    std::string source = FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", in->width,
-                                    in->height, in->format, sar.num, sar.den);
-    if (Ist.Film) {
-        // The pulldown times its fields from the film's own rate.
-        source += FormatText(":frame_rate=%d/%d", Ist.FilmRate.num, Ist.FilmRate.den);
-    }
-    Ost.GraphSource = AddFilter(graph, "buffer", "src", source);
+    Ost.GraphSource =
+        AddFilter(graph, "buffer", "src",
+                  FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", in->width,
+                             in->height, in->format, sar.num, sar.den));
     Ost.GraphSink = AddFilter(graph, "buffersink", "out", "");
-    // What the chain ends in: the sink, or the pulldown that weaves the film into fields in
-    // its own pattern after everything else (scaling woven fields would blend them).
-    AVFilterContext* end = Ost.GraphSink;
-    if (Ost.Pulldown == TPulldown::Fields) {
-        end = AddFilter(graph, "telecine", "pulldown",
-                        FormatText("first_field=%s:pattern=%s", Ist.FilmTopFieldFirst ? "top" : "bottom",
-                                   Ist.FilmFirstRepeats ? "32" : "23"));
-        Link(end, Ost.GraphSink);
-    }
     const AVPixelFormat formats[] = {enc->pix_fmt};
     if (ff::av_opt_set_bin(Ost.GraphSink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats), sizeof formats,
                            AV_OPT_SEARCH_CHILDREN) < 0) {
@@ -135,7 +123,7 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
         outputs->filter_ctx = last;
         outputs->pad_idx = 0;
         inputs->name = ff::av_strdup("out");
-        inputs->filter_ctx = end;
+        inputs->filter_ctx = Ost.GraphSink;
         inputs->pad_idx = 0;
         AVFilterInOut* openInputs = inputs.release();
         AVFilterInOut* openOutputs = outputs.release();
@@ -147,7 +135,7 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
             throw FFmpegException(ErrorText("Error opening filters: " + text, result));
         }
     } else {
-        Link(last, end);
+        Link(last, Ost.GraphSink);
     }
     const int result = ff::avfilter_graph_config(graph, nullptr);
     if (result < 0) {

@@ -128,29 +128,6 @@ int TCustomFFmpeg::VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts)
     return std::min(frames, MaxFrames[AVMEDIA_TYPE_VIDEO] - Ost.FrameNumber);
 }
 
-int TCustomFFmpeg::PulldownFrameCount(TOutputStream& Ost, TInputStream& Ist, std::int64_t SyncPts)
-{
-    // Output frames after film frame k: floor((5k + p) / 4), p = 3 when the first frame shows
-    // three fields (A A B C D by first field), else 2 (A B B C D).
-    const int p = Ist.FilmFirstRepeats ? 3 : 2;
-    auto shown = [p](long long k) { return static_cast<int>((5 * k + p) / 4); };
-    const double ipts = static_cast<double>(SyncPts - StartTime) / 1000000.0 / av_q2d(Ost.Enc->time_base);
-    const double behind = ipts - static_cast<double>(Ost.SyncOpts);
-    int frames = 0;
-    if (Ost.FilmFrames == 0 || behind <= -2.0 || behind >= 2.0) {
-        frames = VideoFrameCount(Ost, SyncPts);
-        if (frames <= 0) {
-            return frames;
-        }
-        Ost.FilmFrames = 0;
-        frames += shown(1) - 1;
-    } else {
-        frames = shown(Ost.FilmFrames + 1) - shown(Ost.FilmFrames);
-    }
-    ++Ost.FilmFrames;
-    return std::min(frames, MaxFrames[AVMEDIA_TYPE_VIDEO] - Ost.FrameNumber);
-}
-
 AVFrame* TCustomFFmpeg::CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame)
 {
     const int* bands = Ost.CropActive;
@@ -235,6 +212,7 @@ AVFrame* TCustomFFmpeg::ScaleVideoPicture(TOutputStream& Ost, TSwsPtr& Scaler, c
     ff::sws_scale(scaler, Picture->data, Picture->linesize, 0, Picture->height, Target->data, Target->linesize);
     Target->interlaced_frame = Picture->interlaced_frame;
     Target->top_field_first = Picture->top_field_first;
+    Target->repeat_pict = Picture->repeat_pict; // the fields a pulldown shows it for
     Target->sample_aspect_ratio = enc->sample_aspect_ratio;
     return Target;
 }
@@ -266,8 +244,11 @@ AVFrame* TCustomFFmpeg::ScaleIfNeeded(TOutputStream& Ost, AVFrame* Frame)
 
 void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts)
 {
-    const int frames = Ost.Pulldown == TPulldown::Frames ? PulldownFrameCount(Ost, Ist, SyncPts)
-                                                         : VideoFrameCount(Ost, SyncPts);
+    if (Ost.Pulldown != TPulldown::None) {
+        emit_pulldown_frame(Ost, Ist, Frame, SyncPts);
+        return;
+    }
+    const int frames = VideoFrameCount(Ost, SyncPts);
     if (frames <= 0) {
         return;
     }
@@ -281,10 +262,6 @@ void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFr
     for (int i = 0; i < frames && !StopRequested; ++i) {
         picture->pts = Ost.SyncOpts;
         picture->pict_type = AV_PICTURE_TYPE_NONE;
-        if (Ost.Pulldown == TPulldown::Fields) {
-            picture->interlaced_frame = 1;
-            picture->top_field_first = Ist.FilmTopFieldFirst ? 1 : 0;
-        }
         if (enc->flags & (AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME)) {
             if (TopFieldFirst != -1) {
                 picture->top_field_first = TopFieldFirst;

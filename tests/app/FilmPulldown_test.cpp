@@ -25,14 +25,15 @@ namespace fs = std::filesystem;
 
 constexpr int FilmTitle = 0;  // 48 film frames
 constexpr int VideoTitle = 1; // 60 video frames
+constexpr int MixedTitle = 2; // the film title's frames, then the video title's
 constexpr int FilmFrames = 48;
 constexpr int VideoFrames = 60;
 
 // How the output's pictures are made from the title's frames.
 enum class TExpect {
-    Coded,      // one picture per coded frame, at the coded frames' own rate
-    WovenFields, // 4 film frames as 5 pictures, woven from the film's fields in the 3:2 pattern
-    ShownTwice,  // 4 film frames as 5 pictures, the first of each four shown twice
+    Coded,       // one picture per coded frame, at the coded frames' own rate
+    WovenFields, // the fields the title shows, paired: 4 film frames as 5 pictures in 3:2
+    ShownTwice,  // the same pictures shown whole: each is the frame of its first field
 };
 
 struct TRipCase {
@@ -55,7 +56,46 @@ const TRipCase RipCases[] = {
     {"VideoAsSourceToMatroska", VideoTitle, 2500, TExpect::Coded},
     {"VideoAsSourceToIpodMp4", VideoTitle, 0, TExpect::Coded},
     {"VideoToDvdNtsc", VideoTitle, 2200, TExpect::Coded},
+    {"MixedToDvdNtsc", MixedTitle, 2200, TExpect::WovenFields},
+    {"MixedToVcdNtsc", MixedTitle, 2400, TExpect::ShownTwice},
 };
+
+// A picture as expected: the frame numbers of its top and bottom fields.
+struct TPictureFields {
+    int Top;
+    int Bottom;
+};
+
+// What the output's pictures are. Film shows its frames A B C D as the fields A A A B B C C
+// C D D (the first frame of each four repeating its first field): pictures A|A A|B B|C C|C
+// D|D (top|bottom). Video frames show as coded.
+std::vector<TPictureFields> ExpectedPictures(const TRipCase& c)
+{
+    std::vector<TPictureFields> pictures;
+    const bool film = c.Title != VideoTitle;
+    const bool video = c.Title != FilmTitle;
+    if (film) {
+        for (int k = 0; k < FilmFrames; ++k) {
+            if (c.Expect == TExpect::Coded) {
+                pictures.push_back({k, k});
+                continue;
+            }
+            const int group = k - k % 4;
+            const TPictureFields pattern[5] = {{0, 0}, {0, 1}, {1, 2}, {2, 2}, {3, 3}};
+            if (k % 4 == 0) {
+                for (const TPictureFields& p : pattern) {
+                    pictures.push_back({group + p.Top, group + p.Bottom});
+                }
+            }
+        }
+    }
+    if (video) {
+        for (int k = 0; k < VideoFrames; ++k) {
+            pictures.push_back({k, k});
+        }
+    }
+    return pictures;
+}
 
 // Where the last packet of a type ends, in seconds.
 double EndOf(const std::vector<TPacketTiming>& packets, const std::string& type)
@@ -95,44 +135,37 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
 
     const TFieldFrames read = ReadFieldFrames(rip.Output);
     const std::vector<TFieldFrame>& frames = read.Frames;
-    const bool film = c.Title == FilmTitle;
+    std::string seen; // the pictures as read, for the failure messages
+    for (const TFieldFrame& f : frames) {
+        seen += " " + std::to_string(f.Whole) + "(" + std::to_string(f.Top) + "|" + std::to_string(f.Bottom) + ")";
+    }
+    SCOPED_TRACE("pictures, whole (top|bottom):" + seen);
     const bool pulldown = c.Expect != TExpect::Coded;
-    const int expectedRateNum = film && !pulldown ? 24000 : 30000;
+    const int expectedRateNum = c.Title == FilmTitle && !pulldown ? 24000 : 30000;
     const double frameSeconds = 1001.0 / expectedRateNum;
 
     // The rate the file states is what its pictures are (a profile's "29.97" may be 2997/100).
-    if (pulldown || !film) {
-        EXPECT_NEAR(read.AverageRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
+    if (expectedRateNum == 24000) {
+        EXPECT_EQ(read.AverageRate.Num * 1001LL, read.AverageRate.Den * 24000LL)
             << read.AverageRate.Num << "/" << read.AverageRate.Den;
     } else {
-        EXPECT_EQ(read.AverageRate.Num * 1001LL, read.AverageRate.Den * static_cast<long long>(expectedRateNum))
+        EXPECT_NEAR(read.AverageRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
             << read.AverageRate.Num << "/" << read.AverageRate.Den;
     }
     EXPECT_NEAR(read.BaseRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
         << read.BaseRate.Num << "/" << read.BaseRate.Den;
 
-    if (c.Expect == TExpect::Coded) {
-        const int count = film ? FilmFrames : VideoFrames;
-        ASSERT_EQ(static_cast<int>(frames.size()), count);
-        for (int k = 0; k < count; ++k) {
-            EXPECT_EQ(frames[static_cast<size_t>(k)].Whole, k) << "picture " << k;
-        }
-    } else {
-        // Per 4 film frames A B C D the fields A A A B B C C C D D: pictures A|A A|B B|C C|C D|D
-        // (top|bottom); shown as whole frames, each picture is its first field's frame.
-        ASSERT_EQ(static_cast<int>(frames.size()), FilmFrames * 5 / 4);
-        const int tops[5] = {0, 0, 1, 2, 3};
-        const int bottoms[5] = {0, 1, 2, 2, 3};
-        for (int k = 0; k < static_cast<int>(frames.size()); ++k) {
-            const TFieldFrame& f = frames[static_cast<size_t>(k)];
-            const int group = 4 * (k / 5);
-            if (c.Expect == TExpect::WovenFields) {
-                EXPECT_EQ(f.Top, group + tops[k % 5]) << "picture " << k;
-                EXPECT_EQ(f.Bottom, group + bottoms[k % 5]) << "picture " << k;
-                EXPECT_TRUE(f.Interlaced && f.TopFieldFirst) << "picture " << k;
-            } else {
-                EXPECT_EQ(f.Whole, group + tops[k % 5]) << "picture " << k;
-            }
+    const std::vector<TPictureFields> expected = ExpectedPictures(c);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t k = 0; k < frames.size(); ++k) {
+        const TFieldFrame& f = frames[k];
+        const TPictureFields& want = expected[k];
+        if (c.Expect == TExpect::WovenFields) {
+            EXPECT_EQ(f.Top, want.Top) << "picture " << k;
+            EXPECT_EQ(f.Bottom, want.Bottom) << "picture " << k;
+            EXPECT_TRUE(f.Interlaced && f.TopFieldFirst) << "picture " << k;
+        } else {
+            EXPECT_EQ(f.Whole, want.Top) << "picture " << k;
         }
     }
 
@@ -149,7 +182,10 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
     const double audioEnd = EndOf(packets, "audio");
     ASSERT_GT(videoEnd, 0);
     ASSERT_GT(audioEnd, 0);
-    EXPECT_NEAR(audioEnd, videoEnd, frameSeconds) << "sound ends at " << audioEnd << " s, pictures at " << videoEnd;
+    // The mixed title joins two clips, each with its sound padded to whole MP2 frames (24 ms).
+    const double slack = c.Title == MixedTitle ? 1152.0 / 48000.0 : 0.0;
+    EXPECT_NEAR(audioEnd, videoEnd, frameSeconds + slack)
+        << "sound ends at " << audioEnd << " s, pictures at " << videoEnd;
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, FilmPulldown, testing::ValuesIn(RipCases),
