@@ -24,6 +24,9 @@ constexpr const char* ConvertingOptions =
     "  --threads N       codec threads of each conversion: 0 (the default) every processor\n"
     "                    core; 1 a single thread, whose outputs are the same from run to run\n"
     "  --jobs N          conversions at once (1, the default: one after another)\n"
+    "  --detelecine auto|off  film woven into the video's fields (3:2) found and turned back into\n"
+    "                    its own 23.976 frames (auto), or left as it is (off); without it: the\n"
+    "                    window's Film detection preference (Automatic when never set)\n"
     "Outputs are named SOURCE_(new).EXT in the folder, or SOURCE_(new_N).EXT when that exists:\n"
     "nothing is ever written over. Exit status: 0 every task finished, 1 a task failed,\n"
     "2 the command line is wrong, 130 interrupted: Ctrl-C (or SIGTERM) at any moment, from the\n"
@@ -67,7 +70,8 @@ void PrintRipHelp()
 {
     std::printf("usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANGUAGE]\n"
                 "                      [--subtitle ID] [--trim START,LENGTH] [--out DIR | -o FILE]\n"
-                "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n\n"
+                "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n"
+                "                      [--detelecine auto|off]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
                 "  --titles 1,3      the titles to rip (all when absent)\n"
@@ -86,7 +90,7 @@ void PrintRipHelp()
 void PrintConvertHelp()
 {
     std::printf("usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size]\n"
-                "                      [--settings FILE] [--threads N] [--jobs N]\n\n"
+                "                      [--settings FILE] [--threads N] [--jobs N] [--detelecine auto|off]\n\n"
                 "Converts files with an output profile ('vekrip profiles'), one output per file; a file\n"
                 "that fails does not stop the others.\n"
                 "%s",

@@ -18,14 +18,14 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
-    "                      [--threads N] [--jobs N]\n";
+    "                      [--threads N] [--jobs N] [--detelecine auto|off]\n";
 
 } // namespace
 
 int ConvertCommand(int argc, char** argv)
 {
     const TCommandArgs args =
-        ParseCommandArgs(argc, argv, {"--profile", "--out", "-o", "--settings", "--threads", "--jobs"}, {"--fit", "--keep-size"});
+        ParseCommandArgs(argc, argv, {"--profile", "--out", "-o", "--settings", "--threads", "--jobs", "--detelecine"}, {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.empty() || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {
         std::fprintf(stderr, "%s%s%s", args.Error.c_str(), args.Error.empty() ? "" : "\n", Usage);

@@ -131,6 +131,14 @@ bool CountOption(const TCommandArgs& args, const char* name, int low, int high, 
 
 bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error)
 {
+    if (args.Has("--detelecine")) {
+        const std::string value = args.Value("--detelecine");
+        if (value != "auto" && value != "off") {
+            error = "--detelecine: give auto or off, not '" + value + "'";
+            return false;
+        }
+        load.FilmDetection = value == "auto";
+    }
     return CountOption(args, "--threads", 0, 64, load.CodecThreads, error) &&
            CountOption(args, "--jobs", 1, 16, load.Jobs, error);
 }
@@ -156,7 +164,9 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     TOutputNameReservations reservations;
     TStartResult started;
     try {
-        started = start({converter, global, question, warning, &reservations, place.Folder, place.File}, rows);
+        started = start({converter, global, question, warning, &reservations, place.Folder, place.File,
+                         load.FilmDetection},
+                        rows);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return ExitSomeFailed;

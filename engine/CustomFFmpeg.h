@@ -104,6 +104,7 @@ public:
     void SetAudioRate(int Hz);                          // "ar"
     void SetAudioChannels(int Channels);                // "ac"
     void SetVideoFilters(const std::string& Text);      // "vf"
+    void SetDetelecine(const std::string& Value);       // "detelecine": "auto" or "off"
     void AddMetadata(const std::string& Key, const std::string& Value); // "metadata"
     // Only as typed calls:
     void SetStartTime(std::int64_t Micros);     // ignored for AV_NOPTS_VALUE
@@ -304,6 +305,9 @@ public:
     std::uint32_t SubtitleCodecTag = 0;
     // "sburn": the input's subtitles are drawn into the encoded video instead of a track.
     bool BurnSubtitles = false;
+    // "detelecine auto": inputs opened from then on are looked at for film woven into the
+    // video's fields (3:2), which is then turned back into its own frames.
+    bool Detelecine = false;
 
     // 4. Timing and muxing.
     float MuxPreload = 0.5f;

@@ -138,6 +138,7 @@ void TCustomFFmpeg::ResetOptions()
     SubtitleLanguage.clear();
     SubtitleCodecTag = 0;
     BurnSubtitles = false;
+    Detelecine = false;
 
     // 4. Timing and muxing.
     MuxPreload = 0.5f;

@@ -98,14 +98,14 @@ void TCustomFFmpeg::ReadInputCadence(AVFormatContext* ic)
         if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || st->discard == AVDISCARD_ALL) {
             continue;
         }
-        const TSourceCadence cadence = ReadSourceCadence(ic, static_cast<int>(i), InputReadAhead[slot]);
+        const TSourceCadence cadence = ReadSourceCadence(ic, static_cast<int>(i), InputReadAhead[slot], Detelecine);
         InputCadence[slot] = cadence;
-        if (cadence.Film) {
+        if (cadence.Film || cadence.Telecined) {
             if (Verbose >= 0) {
-                FFLogger().LogFmt(this, llInfo,
-                                  "Stream #%d.%d is film at %d/%d fps shown at %d/%d fps by repeated fields", InputCount,
-                                  static_cast<int>(i), cadence.CodedRate.num, cadence.CodedRate.den,
-                                  cadence.ShownRate.num, cadence.ShownRate.den);
+                FFLogger().LogFmt(this, llInfo, "Stream #%d.%d is film at %d/%d fps shown at %d/%d fps by %s",
+                                  InputCount, static_cast<int>(i), cadence.CodedRate.num, cadence.CodedRate.den,
+                                  cadence.ShownRate.num, cadence.ShownRate.den,
+                                  cadence.Film ? "repeated fields" : "fields woven 3:2");
             }
             FrameRate = cadence.CodedRate;
         }

@@ -1,9 +1,13 @@
 #include "engine/SourceCadence.h"
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <mutex>
 
 #include "engine/EngineTypes.h"
+#include "engine/OptionValues.h"
 #include "media/CodecLock.h"
 
 namespace vek {
@@ -14,7 +18,76 @@ constexpr int FramesWanted = 36;         // about nine 3:2 groups
 constexpr int MaxPackets = 4000;         // read ahead at most, all streams
 constexpr std::int64_t MaxBytes = 16 << 20;
 
+// Counts the frames in which idet finds a field repeated from the frame before.
+class TRepeatedFieldCounter {
+public:
+    ~TRepeatedFieldCounter() { ff::avfilter_graph_free(&graph_); }
+
+    void Add(AVFrame* frame)
+    {
+        if (failed_ || (!graph_ && !Open(frame))) {
+            return;
+        }
+        frame->pts = next_++;
+        if (ff::av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) {
+            failed_ = true;
+            return;
+        }
+        Drain();
+    }
+    int Finish()
+    {
+        if (graph_ && !failed_ && ff::av_buffersrc_add_frame_flags(source_, nullptr, 0) >= 0) {
+            Drain();
+        }
+        return repeated_;
+    }
+
+private:
+    bool Open(const AVFrame* frame)
+    {
+        graph_ = ff::avfilter_graph_alloc();
+        const AVFilter* buffer = ff::avfilter_get_by_name("buffer");
+        const AVFilter* idet = ff::avfilter_get_by_name("idet");
+        const AVFilter* sink = ff::avfilter_get_by_name("buffersink");
+        AVFilterContext* detector = nullptr;
+        const std::string args = FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/25:pixel_aspect=1/1", frame->width,
+                                            frame->height, frame->format);
+        failed_ = !graph_ || !buffer || !idet || !sink ||
+                  ff::avfilter_graph_create_filter(&source_, buffer, "src", args.c_str(), nullptr, graph_) < 0 ||
+                  ff::avfilter_graph_create_filter(&detector, idet, "idet", nullptr, nullptr, graph_) < 0 ||
+                  ff::avfilter_graph_create_filter(&sink_, sink, "out", nullptr, nullptr, graph_) < 0 ||
+                  ff::avfilter_link(source_, 0, detector, 0) < 0 || ff::avfilter_link(detector, 0, sink_, 0) < 0 ||
+                  ff::avfilter_graph_config(graph_, nullptr) < 0;
+        return !failed_;
+    }
+    void Drain()
+    {
+        TFramePtr out(ff::av_frame_alloc());
+        while (out && ff::av_buffersink_get_frame(sink_, out.get()) >= 0) {
+            const AVDictionaryEntry* e = ff::av_dict_get(out->metadata, "lavfi.idet.repeated.current_frame", nullptr, 0);
+            if (e && std::strcmp(e->value, "neither") != 0) {
+                ++repeated_;
+            }
+            ff::av_frame_unref(out.get());
+        }
+    }
+
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* source_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    std::int64_t next_ = 0;
+    int repeated_ = 0;
+    bool failed_ = false;
+};
+
 } // namespace
+
+bool TelecinedFields(int Frames, int RepeatedFields)
+{
+    // 3:2 telecine shows a field of the frame before in two frames of every five.
+    return Frames >= 20 && RepeatedFields * 10 >= Frames * 3 && RepeatedFields * 10 <= Frames * 5;
+}
 
 TSourceCadence CadenceOfFrames(const std::vector<int>& RepeatPicts, AVRational ShownRate)
 {
@@ -37,7 +110,8 @@ TSourceCadence CadenceOfFrames(const std::vector<int>& RepeatPicts, AVRational S
     return cadence;
 }
 
-TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::deque<TPacketPtr>& Packets)
+TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::deque<TPacketPtr>& Packets,
+                                 bool DetectTelecine)
 {
     TSourceCadence none;
     const AVStream* st = ic->streams[StreamIndex];
@@ -58,9 +132,16 @@ TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::dequ
         }
     }
     std::vector<int> frames; // repeat_pict of each decoded frame
+    std::unique_ptr<TRepeatedFieldCounter> fields;
+    if (DetectTelecine) {
+        fields = std::make_unique<TRepeatedFieldCounter>();
+    }
     auto receive = [&] {
         while (ff::avcodec_receive_frame(dec.get(), frame.get()) >= 0) {
             frames.push_back(frame->repeat_pict);
+            if (fields) {
+                fields->Add(frame.get());
+            }
             ff::av_frame_unref(frame.get());
         }
     };
@@ -90,6 +171,15 @@ TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::dequ
     }
     TSourceCadence cadence = CadenceOfFrames(frames, dec->framerate);
     cadence.StreamIndex = StreamIndex;
+    if (fields && !cadence.Film) {
+        cadence.RepeatedFields = fields->Finish();
+        const AVRational shown = dec->framerate;
+        if (TelecinedFields(cadence.Frames, cadence.RepeatedFields) && shown.num > 0 && shown.den > 0) {
+            cadence.Telecined = true;
+            ff::av_reduce(&cadence.CodedRate.num, &cadence.CodedRate.den, static_cast<std::int64_t>(shown.num) * 4,
+                          static_cast<std::int64_t>(shown.den) * 5, INT32_MAX);
+        }
+    }
     {
         std::lock_guard lock(CodecLock());
         ff::avcodec_close(dec.get());

@@ -103,8 +103,10 @@ struct TInputStream {
     // the encoding side is behind; -1: none. Its own scaler for that.
     int EarlyScaleOst = -1;
     TSwsPtr EarlyScaler;
-    // Video: film with soft pulldown, and the rate its display flags show it at.
+    // Video: film with soft pulldown, or film telecined into the fields (found when asked
+    // for), and the rate it is shown at.
     bool Film = false;
+    bool Telecined = false;
     AVRational ShownRate{0, 1};
 };
 
@@ -153,6 +155,7 @@ struct TOutputStream {
     // side had the time.
     bool PreparedEarly = false;
     TPulldown Pulldown = TPulldown::None;
+    bool Detelecine = false; // the graph turns telecined film back into its frames
     bool PulldownStarted = false; // placed on the clock (again after a jump of the source)
     std::int64_t PulldownOrigin = 0; // the output position it was placed at, encoder time base
     std::int64_t ShownFields = 0;    // fields shown since then

@@ -35,6 +35,8 @@ struct TStartContext {
     // The output file of the one checked row, in place of a name made in the folder (empty:
     // made). The caller makes sure it names nothing that exists.
     std::string OutputFile;
+    // Film detection of this start only, in place of "filmDetection" (none: that setting).
+    std::optional<bool> FilmDetection;
 };
 
 struct TStartResult {
@@ -57,7 +59,12 @@ struct TBatchProfile {
     std::string Zoom;
     // The profile has video options: its outputs are meant to hold the source's video.
     bool OffersVideo = false;
+    // Inputs are looked at for telecined film, which is turned back into its frames.
+    bool FilmDetection = true;
 };
+
+// The input option that asks the engine for film detection (for TInputOptions::ExtOptions).
+inline constexpr const char* FilmDetectionOption = "detelecine=auto";
 
 inline constexpr const char* MissingVideoText =
     "the profile's video encoder is not set, so the output would hold no video; choose one under "

@@ -73,7 +73,9 @@ std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettin
         return std::nullopt;
     }
     context.Converter.ClearTasks();
-    return ReadBatchProfile(settings, context.Global);
+    TBatchProfile profile = ReadBatchProfile(settings, context.Global);
+    profile.FilmDetection = context.FilmDetection.value_or(settings.FilmDetection() != 0);
+    return profile;
 }
 
 TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
@@ -98,6 +100,9 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
         TInputOptions input;
         InitInputOptions(input);
         input.FileName = row.Caption;
+        if (profile->FilmDetection) {
+            input.ExtOptions = FilmDetectionOption;
+        }
         if (!probe.LoadFile(row.Caption)) {
             result.Errors.push_back(row.Caption + ": " + probe.LastErrMsg());
             continue;

@@ -88,6 +88,9 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
 
         TInputOptions input;
         InitInputOptions(input);
+        if (profile->FilmDetection) {
+            input.ExtOptions = FilmDetectionOption;
+        }
         if (row.Record.TrimStart >= 0) {
             input.StartTime = row.Record.TrimStart;
         }

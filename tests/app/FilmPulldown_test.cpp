@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 constexpr int FilmTitle = 0;  // 48 film frames
 constexpr int VideoTitle = 1; // 60 video frames
 constexpr int MixedTitle = 2; // the film title's frames, then the video title's
+constexpr int TelecinedTitle = 3; // the film title's frames woven into 60 interlaced frames
 constexpr int FilmFrames = 48;
 constexpr int VideoFrames = 60;
 
@@ -41,6 +42,7 @@ struct TRipCase {
     int Title;
     int Code;
     TExpect Expect;
+    bool FilmDetection = true; // the preference
 };
 
 void PrintTo(const TRipCase& c, std::ostream* os) { *os << c.Name; }
@@ -58,6 +60,12 @@ const TRipCase RipCases[] = {
     {"VideoToDvdNtsc", VideoTitle, 2200, TExpect::Coded},
     {"MixedToDvdNtsc", MixedTitle, 2200, TExpect::WovenFields},
     {"MixedToVcdNtsc", MixedTitle, 2400, TExpect::ShownTwice},
+    // Telecined film is turned back into its frames where the rate is the source's, and left
+    // as it is at 29.97 or with film detection off.
+    {"TelecinedAsSourceToMatroska", TelecinedTitle, 2500, TExpect::Coded},
+    {"TelecinedAsSourceToIpodMp4", TelecinedTitle, 0, TExpect::Coded},
+    {"TelecinedToDvdNtsc", TelecinedTitle, 2200, TExpect::WovenFields},
+    {"TelecinedWithoutFilmDetection", TelecinedTitle, 2500, TExpect::WovenFields, false},
 };
 
 // A picture as expected: the frame numbers of its top and bottom fields.
@@ -73,7 +81,7 @@ std::vector<TPictureFields> ExpectedPictures(const TRipCase& c)
 {
     std::vector<TPictureFields> pictures;
     const bool film = c.Title != VideoTitle;
-    const bool video = c.Title != FilmTitle;
+    const bool video = c.Title == VideoTitle || c.Title == MixedTitle;
     if (film) {
         for (int k = 0; k < FilmFrames; ++k) {
             if (c.Expect == TExpect::Coded) {
@@ -125,10 +133,14 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
     const TRipCase& c = GetParam();
     TTempDir work("vekfilm");
     const TTitleRip rip = RipTitle(SharedNtscTestDvd().Folder, c.Title, c.Code, work.Path(),
-                                   [](vek::TIniFile& settings, const std::string& section) {
+                                   [&c](vek::TIniFile& settings, const std::string& section) {
                                        // Where the profile offers it, the rate is the source's.
                                        if (settings.ReadString(section, "paraFrameRate", "") != "29.97") {
                                            settings.WriteString(section, "paraFrameRate", "as source");
+                                       }
+                                       if (!c.FilmDetection) {
+                                           settings.WriteString(vek::SettingsKey::Section,
+                                                                vek::SettingsKey::FilmDetection, "0");
                                        }
                                    });
     ASSERT_TRUE(rip.Error.empty()) << rip.Error;
@@ -141,7 +153,8 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
     }
     SCOPED_TRACE("pictures, whole (top|bottom):" + seen);
     const bool pulldown = c.Expect != TExpect::Coded;
-    const int expectedRateNum = c.Title == FilmTitle && !pulldown ? 24000 : 30000;
+    const bool filmFrames = c.Title == FilmTitle || (c.Title == TelecinedTitle && c.FilmDetection);
+    const int expectedRateNum = filmFrames && !pulldown ? 24000 : 30000;
     const double frameSeconds = 1001.0 / expectedRateNum;
 
     // The rate the file states is what its pictures are (a profile's "29.97" may be 2997/100).
@@ -163,9 +176,13 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
         if (c.Expect == TExpect::WovenFields) {
             EXPECT_EQ(f.Top, want.Top) << "picture " << k;
             EXPECT_EQ(f.Bottom, want.Bottom) << "picture " << k;
-            EXPECT_TRUE(f.Interlaced && f.TopFieldFirst) << "picture " << k;
+            if (c.Title != TelecinedTitle) { // woven here, not in the source
+                EXPECT_TRUE(f.Interlaced && f.TopFieldFirst) << "picture " << k;
+            }
         } else {
             EXPECT_EQ(f.Whole, want.Top) << "picture " << k;
+            // No picture combs two frames.
+            EXPECT_EQ(f.Top, f.Bottom) << "picture " << k;
         }
     }
 

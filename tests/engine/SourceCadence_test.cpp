@@ -1,5 +1,6 @@
 // What the display flags of a stream's first frames say about its rate: 3:2 soft pulldown is
-// film at 4/5 of the rate the stream header gives; anything else is shown as coded.
+// film at 4/5 of the rate the stream header gives; anything else is shown as coded. Fields
+// repeated in two frames of every five are film telecined into the video.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +53,30 @@ TEST(SourceCadence, FilmIsToldByEveryOtherFrameRepeatingAField)
             EXPECT_EQ(cadence.CodedRate.num, c.Coded.num);
             EXPECT_EQ(cadence.CodedRate.den, c.Coded.den);
         }
+    }
+}
+
+// idet's count of frames that repeat a field of the frame before: telecined film repeats one
+// in two frames of every five; video none; a static picture nearly all.
+TEST(SourceCadence, TelecineIsToldByTwoRepeatedFieldsInFive)
+{
+    const struct {
+        const char* Name;
+        int Frames;
+        int Repeated;
+        bool Telecined;
+    } cases[] = {
+        {"3:2 exactly", 45, 18, true},
+        {"3:2 with a few misses", 45, 14, true},
+        {"3:2 with a few extra", 45, 22, true},
+        {"video", 45, 0, false},
+        {"video, now and then", 45, 5, false},
+        {"a still picture", 45, 44, false},
+        {"too few frames to tell", 10, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(vek::TelecinedFields(c.Frames, c.Repeated), c.Telecined);
     }
 }
 
