@@ -67,7 +67,7 @@ case "$cmd" in
     # Fuzz regression: every fuzz target for a few seconds on its seeds and saved corpus
     # (plain "./build.sh test" only; VEK_FUZZ_CHECK=0 skips it).
     if [ -z "${VEK_SANITIZE:-}" ] && [ $# -eq 0 ] && [ "${VEK_FUZZ_CHECK:-1}" != 0 ]; then
-      "$top/scripts/fuzz.sh" -t "${VEK_FUZZ_SECONDS:-5}"
+      "$top/scripts/fuzz.sh" -t "${VEK_FUZZ_SECONDS:-5}" -p "$(nproc)"
     fi
     ;;
   bench)

@@ -1,7 +1,8 @@
 // How long vekrip-gui takes from the start of its process to the first paint of its main
 // window, on Qt's offscreen platform: the median of several starts, each a fresh process
 // with a fresh settings file.
-//   bench_gui_start [RUNS]     (default 9; the program beside this one)
+//   bench_gui_start [RUNS [PROGRAM]]  (default 9 runs of the vekrip-gui beside this program;
+//                                      give another build's to compare)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,7 @@ double StartToFirstPaintMs(const std::string& program, const std::string& settin
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const std::string program = vek::ProgramFolder() + "vekrip-gui";
+    const std::string program = argc > 2 ? std::string(argv[2]) : vek::ProgramFolder() + "vekrip-gui";
     if (access(program.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "bench_gui_start: %s is missing\n", program.c_str());
         return 1;

@@ -40,7 +40,10 @@ const TCommandText kCommands[] = {
      "usage: vekrip titles DVD\n\n"
      "Lists the titles of a DVD: a drive (/dev/sr0), a folder holding VIDEO_TS, a VIDEO_TS folder\n"
      "or an ISO image. Each title with its length, picture size, chapters, and its audio and\n"
-     "subtitle streams with their ids (for rip --audio and --subtitle) and languages.\n"},
+     "subtitle streams with their ids (for rip --audio and --subtitle) and languages. A title\n"
+     "whose information cannot be read is listed as invalid with the reason. Every information\n"
+     "file (IFO) is on a DVD twice: a damaged one is read from its backup copy (.BUP), and the\n"
+     "titles read so are marked 'read from the backup copy'.\n"},
     {"probe",
      "usage: vekrip probe FILE\n\n"
      "Describes a media file: container, programs, streams and metadata. A DVD (drive, folder or\n"
@@ -69,30 +72,36 @@ const TCommandText kCommands[] = {
 void PrintRipHelp()
 {
     std::printf("usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANGUAGE]\n"
-                "                      [--subtitle ID] [--trim START,LENGTH] [--out DIR | -o FILE]\n"
+                "                      [--subtitle ID] [--trim START,LENGTH|START-END] [--out DIR | -o FILE]\n"
                 "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n"
                 "                      [--detelecine auto|off]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
-                "  --titles 1,3      the titles to rip (all when absent)\n"
+                "  --titles 1,3      the titles to rip (all when absent); a title that cannot be read\n"
+                "                    fails with the reason, and the others are ripped\n"
                 "  --chapters A-B    the chapter range, 1 <= A <= B\n"
                 "  --audio ID|LANG   the audio stream: its id as 'vekrip titles' lists it (192 or 0xC0), or\n"
                 "                    a language (fr, fra, French); the title's first when absent\n"
                 "  --subtitle ID     the subtitle stream (0: none; the title's first when absent): a track\n"
                 "                    of its own in MKV, DVD/MPEG and TS files, drawn into the picture in\n"
                 "                    the other formats\n"
-                "  --trim START,LENGTH  a part of the title: times in seconds (90.5) or [h:]mm:ss[.fff]\n"
-                "                    (1:30.5); counted from the title's start, so not with --chapters\n"
+                "  --trim START,LENGTH | START-END  a part of the title: a start and a length, or a\n"
+                "                    range; times in seconds (90.5) or [h:]mm:ss[.fff] (1:30.5), counted\n"
+                "                    from the title's start, so not with --chapters\n"
                 "%s",
                 ConvertingOptions);
 }
 
 void PrintConvertHelp()
 {
-    std::printf("usage: vekrip convert FILE... --profile CODE [--out DIR | -o FILE] [--fit|--keep-size]\n"
-                "                      [--settings FILE] [--threads N] [--jobs N] [--detelecine auto|off]\n\n"
+    std::printf("usage: vekrip convert FILE... --profile CODE [--trim START,LENGTH|START-END]\n"
+                "                      [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
+                "                      [--threads N] [--jobs N] [--detelecine auto|off]\n\n"
                 "Converts files with an output profile ('vekrip profiles'), one output per file; a file\n"
                 "that fails does not stop the others.\n"
+                "  --trim START,LENGTH | START-END  the same part of each file: a start and a length, or\n"
+                "                    a range; times in seconds (90.5) or [h:]mm:ss[.fff] (1:30.5), counted\n"
+                "                    from the file's start; a file that ends before START fails\n"
                 "%s",
                 ConvertingOptions);
 }

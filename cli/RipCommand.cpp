@@ -1,16 +1,16 @@
 #include "cli/RipCommand.h"
 
-#include <cmath>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/core/BackupCopyNotes.h"
 #include "app/core/TitleStart.h"
 #include "cli/BatchRun.h"
 #include "cli/CliSettings.h"
 #include "cli/CommandArgs.h"
-#include "cli/DurationArg.h"
+#include "cli/TrimArg.h"
 #include "components/LanguageCodes.h"
 #include "cli/ConverterSetup.h"
 #include "components/DVDPlugIn.h"
@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
-    "                      [--trim START,LENGTH] [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
-    "                      [--threads N] [--jobs N] [--detelecine auto|off]\n";
+    "                      [--trim START,LENGTH|START-END] [--out DIR | -o FILE] [--fit|--keep-size]\n"
+    "                      [--settings FILE] [--threads N] [--jobs N] [--detelecine auto|off]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
@@ -35,8 +35,7 @@ struct TRipChoices {
     int AudioID = -1;     // -1: the title's first (or the one of AudioLanguage)
     std::string AudioLanguage; // two-letter code, or the text as given when it is no code
     int SubtitleID = -1;
-    double TrimStart = -1; // seconds; < 0: no trim
-    double TrimLength = 0;
+    TTrimArg Trim;
     std::string Error;
 };
 
@@ -92,18 +91,10 @@ TRipChoices ParseChoices(const TCommandArgs& args)
     if (c.Error.empty() && args.Has("--subtitle")) {
         c.SubtitleID = ParseNumber(args.Value("--subtitle"), "--subtitle", c.Error);
     }
-    if (c.Error.empty() && args.Has("--trim")) {
-        const std::string trim = args.Value("--trim");
-        const size_t comma = trim.find(',');
-        if (comma == std::string::npos || !ParseDurationArg(trim.substr(0, comma), c.TrimStart) ||
-            !ParseDurationArg(trim.substr(comma + 1), c.TrimLength)) {
-            c.Error = "--trim: give START,LENGTH in seconds or [h:]mm:ss[.fff]";
-        } else if (c.TrimLength <= 0) {
-            c.Error = "--trim: LENGTH must be more than 0";
-        } else if (c.FromChapter > 0) {
-            // The trim counts from the title's start: the chapter range would be dropped.
-            c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
-        }
+    // The trim counts from the title's start: a chapter range would be dropped.
+    if (c.Error.empty() && args.Has("--trim") && ParseTrimArg(args.Value("--trim"), c.Trim, c.Error) &&
+        c.FromChapter > 0) {
+        c.Error = "--trim cannot be combined with --chapters: a trim counts from the start of the title";
     }
     return c;
 }
@@ -166,14 +157,13 @@ bool ApplyChoices(const TRipChoices& c, TBatchRow& row, std::string& error)
             return false;
         }
     }
-    if (c.TrimStart >= 0 && info.Duration > 0 && c.TrimStart >= info.Duration) {
-        error = "--trim: START " + SecondsText(c.TrimStart) + " s is past the end of " + row.Caption + ", which lasts " +
-                SecondsText(info.Duration) + " s";
+    if (const std::string pastEnd = TrimPastEndError(c.Trim, row.Caption, info.Duration); !pastEnd.empty()) {
+        error = pastEnd;
         return false;
     }
-    if (c.TrimStart >= 0) {
-        r.TrimStart = std::llround(c.TrimStart * 1e6);
-        r.TrimLength = std::llround(c.TrimLength * 1e6);
+    if (c.Trim.Start >= 0) {
+        r.TrimStart = TrimMicroseconds(c.Trim.Start);
+        r.TrimLength = TrimMicroseconds(c.Trim.Length);
     }
     return true;
 }
@@ -216,20 +206,20 @@ int RipCommand(int argc, char** argv)
         }
     }
 
-    // One row per title, so that row i stands for title i; an unreadable title's row stays
-    // unchecked.
+    // One row per title, so that row i stands for title i. A title asked for that cannot be
+    // read stays asked for: the start fails it with the reason.
     std::vector<TBatchRow> rows(static_cast<size_t>(count));
+    std::vector<std::pair<int, TDVDTitleInfo>> asked;
     for (int t = 0; t < count; ++t) {
         TBatchRow& row = rows[static_cast<size_t>(t)];
         row.Caption = "DVD Title " + std::to_string(t + 1);
         row.Checked = choices.Titles.empty() || choices.Titles.count(t + 1) != 0;
         TDVDTitleInfo info;
         if (!GetDVDTitle(t, info)) {
-            if (row.Checked) {
-                std::fprintf(stderr, "%s: %s\n", InvalidTitleCaption, InvalidTitleText(t + 1).c_str());
-            }
-            row.Checked = false;
             continue;
+        }
+        if (row.Checked) {
+            asked.emplace_back(t + 1, info);
         }
         row.Record = TitleRecord(info);
         if (row.Checked && !ApplyChoices(choices, row, error)) {
@@ -238,6 +228,7 @@ int RipCommand(int argc, char** argv)
         }
     }
 
+    LogBackupCopies(asked);
     int checked = 0;
     for (const TBatchRow& row : rows) {
         checked += row.Checked ? 1 : 0;

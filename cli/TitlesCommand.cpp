@@ -1,8 +1,12 @@
 #include "cli/TitlesCommand.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
+#include "app/core/BackupCopyNotes.h"
 #include "app/core/OptionBuilder.h"
+#include "app/core/TitleStart.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ProgramFolder.h"
 
@@ -22,10 +26,11 @@ std::string DurationText(double seconds)
 void PrintTitle(int number, const TDVDTitleInfo& t)
 {
     const TDisplayAspect aspect = TitleDisplayAspect(t);
-    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s  %s  %d chapter%s\n", number,
+    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s  %s  %d chapter%s%s%s\n", number,
                 DurationText(t.Duration).c_str(), t.Width, t.Height, static_cast<long long>(aspect.Num),
                 static_cast<long long>(aspect.Den), DVDVideoKindText(t).c_str(),
-                DVDFormatName(t.VideoFormat).c_str(), t.ChapterCount, t.ChapterCount == 1 ? "" : "s");
+                DVDFormatName(t.VideoFormat).c_str(), t.ChapterCount, t.ChapterCount == 1 ? "" : "s",
+                ReadFromBackupCopy(t) ? "  " : "", ReadFromBackupCopy(t) ? BackupCopyNote : "");
     for (int a = 0; a < t.AudioCount && a < DVD_MAX_AUDIO; ++a) {
         const TDVDAudioInfo& e = t.Audio[a];
         std::printf("  audio     %3d (0x%02X)  %-4s  %d ch  %s\n", e.StreamID, e.StreamID,
@@ -52,15 +57,18 @@ int TitlesCommand(const std::string& dvdPath)
         return 1;
     }
     int valid = 0;
+    std::vector<std::pair<int, TDVDTitleInfo>> read;
     for (int i = 0; i < n; ++i) {
         TDVDTitleInfo info;
         if (!GetDVDTitle(i, info)) {
-            std::printf("Title #%d is invalid\n", i + 1);
+            std::printf("%s\n", InvalidTitleFailure(i + 1, InvalidTitleReason(i + 1, DVDPlugInLastError())).c_str());
             continue;
         }
         PrintTitle(i + 1, info);
+        read.emplace_back(i + 1, info);
         ++valid;
     }
+    LogBackupCopies(read);
     return valid > 0 ? 0 : 1;
 }
 

@@ -249,7 +249,10 @@ void PrintTranscodeHelp()
     std::printf("%s\n\n", line.c_str());
     std::printf("V stands for the option's value; the others are switches. Any option of the libraries'\n"
                 "codec, container and scaler settings is taken too (for example -g 12, -bf 2, -flags +aic,\n"
-                "-strict experimental). An option nothing knows is refused: \"Unrecognized option '-name'\".\n\n"
+                "-strict experimental), and the options of the output's own encoders and muxer (for example\n"
+                "-preset, -tune, -crf, -x264-params of libx264, -movflags of MP4). A codec option may name\n"
+                "the streams it is for: -profile:v high, -b:a 96k. An option nothing knows, or one that none\n"
+                "of the output's encoders and muxer has, is refused: \"Unrecognized option '-name'\".\n\n"
                 "Ctrl-C (or SIGTERM) stops the conversion, at any moment from the start: what was\n"
                 "converted is kept and the output is closed properly (\"stopped\").\n\n"
                 "Exit status: 0 finished; 1 failed; 2 the command line is wrong; 130 stopped with Ctrl-C.\n");
@@ -297,7 +300,13 @@ int TranscodeCommand(int argc, char** args)
                 }
                 const TOutputOptions record = OutputRecord(output);
                 if (!converter.SetOutputFile(task, output.FileName, &record)) {
-                    throw std::runtime_error(converter.LastErrMsg());
+                    // An option that none of this output's encoders and muxer has is a
+                    // fault of the command line, as an option nothing knows is.
+                    const std::string text = converter.LastErrMsg();
+                    if (text.rfind("Unrecognized option '", 0) == 0) {
+                        throw TUsageError(text);
+                    }
+                    throw std::runtime_error(text);
                 }
             }
 

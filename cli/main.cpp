@@ -35,8 +35,9 @@ void PrintHelp()
                 "  transcode [OPTIONS] -i INPUT [OPTIONS] OUTPUT...  convert with the engine's options\n"
                 "  profiles   the output profiles with their codes and current parameters\n"
                 "  rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANG] [--subtitle ID]\n"
-                "             [--trim START,LENGTH] [--out DIR | -o FILE]  rip DVD titles\n"
-                "  convert FILE... --profile CODE [--out DIR | -o FILE]  convert files with a profile\n"
+                "             [--trim START,LENGTH|START-END] [--out DIR | -o FILE]  rip DVD titles\n"
+                "  convert FILE... --profile CODE [--trim START,LENGTH|START-END] [--out DIR | -o FILE]\n"
+                "             convert files with a profile\n"
                 "  set-param CODE NAME VALUE [NAME VALUE]...  set a profile's parameters, as the window's panel\n"
                 "  set-param CODE default  write the profile's default parameters\n\n"
                 "options of profiles, rip, convert and set-param:\n"
@@ -59,7 +60,7 @@ void PrintHelp()
 int Libs()
 {
     vek::TFFmpegLoader& loader = vek::FFmpegLoader();
-    if (!loader.Load(vek::ConverterLibSet)) {
+    if (!loader.Load(vek::ConverterLibSet | vek::FilterLibSet)) {
         std::fprintf(stderr, "%s\n", loader.LastError().c_str());
         return 1;
     }

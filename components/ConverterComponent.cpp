@@ -123,7 +123,12 @@ TAVProbe* TCustomConverterComponent::AVProbes(int TaskIndex, int FileIndex)
     if (FileIndex < 0 || FileIndex >= MAX_FILES) {
         return nullptr;
     }
-    return Task(TaskIndex).Probes[static_cast<size_t>(FileIndex)].get();
+    TFFmpeg::TInputProbe& slot = Task(TaskIndex).Probes[static_cast<size_t>(FileIndex)];
+    if (!slot.Tried && !slot.FileName.empty()) {
+        slot.Tried = true;
+        slot.Probe = OpenInputProbe(slot.FileName, slot.FormatName);
+    }
+    return slot.Probe.get();
 }
 
 // A running worker reads and clears these bits itself: they change only under the engine's
@@ -178,7 +183,8 @@ int TCustomConverterComponent::AddTask(const std::string& FileName, const TInput
             lastErrMsg_ = e->LastError;
             return -1;
         }
-        e->Probes[slot] = OpenInputProbe(FileName, Options ? Options->FileFormat : std::string());
+        e->Probes[slot].FileName = FileName;
+        e->Probes[slot].FormatName = Options ? Options->FileFormat : std::string();
         e->OnProgress = [this, e](TObject*, int fileIndex, std::int64_t totalDuration, std::int64_t time,
                                   std::int64_t size, float bitRate, float quality, int fps, int frameNumber) {
             DoProgress(e, fileIndex, totalDuration, time, size, bitRate, quality, fps, frameNumber);

@@ -75,7 +75,8 @@ public:
 
     int TaskCount() const { return static_cast<int>(tasks_.size()); }
     TFFmpeg& Task(int TaskIndex); // std::out_of_range outside the list
-    // The probe of input FileIndex of a task (its own opening of the file), or nullptr.
+    // The probe of input FileIndex of a task (its own opening of the file, made on the first
+    // call), or nullptr.
     TAVProbe* AVProbes(int TaskIndex, int FileIndex);
     TAVProbe* AVProbe() { return probe_.get(); }
 

@@ -192,6 +192,9 @@ bool GetDVDTitle(int index, TDVDTitleInfo& info)
         return true;
     }
     std::memset(&info, 0, sizeof info);
+    if (st.GetLastError) {
+        st.LastError = st.GetLastError();
+    }
     return false;
 }
 

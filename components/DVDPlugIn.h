@@ -32,7 +32,8 @@ std::string DVDPlugInCurrentError();
 // The number of titles at a device, folder or image; < 1: none found (DVDPlugInLastError
 // then has the plug-in's reason).
 int EnumDVDTitles(const std::string& path);
-// index: 0-based. The record is zeroed first; false leaves it zeroed.
+// index: 0-based. The record is zeroed first; false leaves it zeroed, with the plug-in's
+// reason in DVDPlugInLastError.
 bool GetDVDTitle(int index, TDVDTitleInfo& info);
 // The parameters for "opendvd:PATH" names without a parameter list.
 void SetDVDParams(const TDVDParams& params);

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ContainerTiming.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/FFLogger.h"
 #include "media/FFUtils.h"
@@ -206,7 +207,23 @@ void TCustomFFmpeg::do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame*
         }
     } else {
         Ost.SyncOpts = std::llround(static_cast<double>(syncPts - StartTime) / 1000000.0 * encRate - queued);
+        const AVFormatContext* oc = OutputFiles[static_cast<size_t>(Ost.FileIndex)];
+        if (!Ost.SoundBegun && CountsFromFileStart(oc->oformat)) {
+            // A container that counts samples from the file's start plays the first coded
+            // sample at that start, and the encoder's delay after it: it gets the sound that
+            // belongs there, silence before a late start or the start cut by the delay, and
+            // its first packet is not stamped before the start (which would move the file's
+            // other streams on).
+            const std::int64_t lead = Ost.SyncOpts - enc->initial_padding;
+            if (lead > 0) {
+                WriteSilence(Ost.Fifo, enc, static_cast<int>(std::min<std::int64_t>(lead, INT32_MAX)), SilenceBuffer);
+                Ost.SyncOpts -= lead;
+            } else if (HoldsPictures(oc)) {
+                Ost.LeadTrim = -lead;
+            } // sound alone keeps every sample: there is no picture to keep in step with
+        }
     }
+    Ost.SoundBegun = true;
 
     // Resample or convert into the reused output frame.
     const int inSamples = Frame->nb_samples - skip;
@@ -242,6 +259,12 @@ void TCustomFFmpeg::do_audio_out(TOutputStream& Ost, TInputStream& Ist, AVFrame*
     }
     if (ff::av_audio_fifo_write(Ost.Fifo, reinterpret_cast<void**>(Ost.Converted->extended_data), produced) < produced) {
         throw FFmpegException("av_fifo_realloc2() failed");
+    }
+    if (Ost.LeadTrim > 0) {
+        const int cut = static_cast<int>(std::min<std::int64_t>(Ost.LeadTrim, ff::av_audio_fifo_size(Ost.Fifo)));
+        ff::av_audio_fifo_drain(Ost.Fifo, cut);
+        Ost.LeadTrim -= cut;
+        Ost.SyncOpts += cut;
     }
 
     // Whole encoder frames; codecs without a frame size take what there is.

@@ -76,8 +76,9 @@ public:
     // A library option on the engine's option contexts; true when some context took it.
     bool SetGenericOption(const std::string& Name, const std::string& Value);
     // Whether SetOption has a use for the name: an entry of the option table, a library
-    // option of the option contexts, or an old libx264 name the translation knows. Other
-    // names are dropped by SetOption; a command line refuses them. Needs the libraries.
+    // option of the option contexts, an old libx264 name the translation knows, or an option
+    // some encoder or muxer has (IsPrivateOptionName). Other names are dropped by SetOption;
+    // a command line refuses them. Needs the libraries.
     static bool IsKnownOption(const std::string& Name);
     // A container option of the 2010 libraries that only some muxers now take as their own
     // ("muxrate" of the MPEG muxers): kept for the output's muxer, which takes or ignores it.
@@ -158,6 +159,18 @@ public:
     void ApplyLibx264ImplicitDefaults(const std::string& Context);
     // An earlier option set the generic codec option Name on the type's option context.
     bool GenericCodecOptionTaken(AVMediaType Type, const std::string& Name) const;
+    // An option of an encoder or a muxer that neither the option table nor the option
+    // contexts took ("preset", "movflags", "profile:v"): kept for the next output, whose
+    // encoders and muxer are not chosen yet. The name may end in a stream specifier ":v",
+    // ":a" or ":s". False (nothing kept) when no encoder or muxer can have it. Origin: the
+    // preset the option comes from, empty for an option.
+    bool PendPrivateOption(const std::string& Name, const std::string& Value, const std::string& Origin);
+    // The same for a line of a preset of the kind ('a', 'v', 's' or 'f'): when the preset's
+    // codec is already chosen, only an option that encoder has (or, with a specifier, a codec
+    // option) is kept.
+    bool PendPresetOption(char Kind, const std::string& Name, const std::string& Value, const std::string& Origin);
+    // Whether PendPrivateOption keeps an option of that name. Needs the libraries.
+    static bool IsPrivateOptionName(const std::string& Name);
 
     // ---- Inputs and outputs (InputOpening.cpp, CodecLookup.cpp, OutputCreation.cpp, StreamCreation.cpp) ----
 
@@ -229,6 +242,9 @@ public:
     std::array<AVFormatContext*, MAX_FILES> InputFiles{};
     int InputCount = 0;
     std::array<std::int64_t, MAX_FILES> InputTsOffset{};
+    // The start time (µs) an input of several programs is still to be sought to: the clock to
+    // count it on is that of the program whose streams are mapped, known at set-up only.
+    std::array<std::int64_t, MAX_FILES> InputSeekPending{};
     std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
     std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
     // Per input: packets read ahead while the input was opened (the loop takes them first),
@@ -383,6 +399,15 @@ public:
     // creation take them and pass them to avcodec_open2 / avformat_write_header.
     std::array<TPrivateOptions, TOptionContexts::MediaTypeCount> PendingCodecOptions;
     TPrivateOptions PendingFormatOptions;
+    // Options kept by PendPrivateOption, in order: Type is the stream specifier's media
+    // type, AVMEDIA_TYPE_UNKNOWN without one.
+    struct TPendingPrivateOption {
+        std::string Name;
+        AVMediaType Type = AVMEDIA_TYPE_UNKNOWN;
+        std::string Value;
+        std::string Origin;
+    };
+    std::vector<TPendingPrivateOption> PendingPrivateOptions;
 
     // 8. Work buffers.
     std::vector<std::uint8_t> AudioBuffer;
@@ -463,6 +488,17 @@ private:
     // An input whose mapped streams all belong to one program that starts later than the
     // file (a second service of a transport stream) is timed from that program's start.
     void AlignInputsToMappedPrograms();
+    // The program that holds every mapped stream of input InputIndex, if there is one.
+    const AVProgram* MappedProgram(int InputIndex) const;
+    // Seeks the inputs whose start time waits for their mapped streams (InputSeekPending),
+    // each by its mapped program's clock and one of those streams.
+    void SeekInputsByMappedClock();
+    // The pending private options to the output's encoded streams from FirstStream on (of
+    // their type, when a specifier gives one) and to its muxer, each where it is known: an
+    // encoder's own option, else, with a specifier, the codec context's; without one, the
+    // muxer's too. An option none of them knows, or a value one refuses, raises
+    // FFmpegException naming it. The pending list ends empty.
+    void TakePrivateOptions(AVFormatContext* Container, int FileIndex, unsigned FirstStream);
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
     // Film with soft pulldown encoded at the rate it is shown at: how its frames become that.

@@ -81,6 +81,7 @@ void TCustomFFmpeg::ResetOptions()
 {
     // 1. File tables (the open handles are CloseAll's).
     InputTsOffset.fill(0);
+    InputSeekPending.fill(0);
     for (auto& row : InputTsScale) {
         row.fill(0);
     }
@@ -192,6 +193,7 @@ void TCustomFFmpeg::ResetOptions()
         options.Clear();
     }
     PendingFormatOptions.Clear();
+    PendingPrivateOptions.clear();
 
     // 8. Work buffers: the pending and per-stream bitstream-filter chains and the sizes.
     VideoBitstreamFilters.clear();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
+#include "engine/KeyframeSeek.h"
 #include "media/CodecLock.h"
 #include "media/FFLogger.h"
 #include "media/FFUtils.h"
@@ -252,8 +253,13 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
     if (ic->start_time != AV_NOPTS_VALUE) {
         target += ic->start_time;
     }
-    if (StartTime != 0) {
-        if (ff::av_seek_frame(ic, -1, target, AVSEEK_FLAG_BACKWARD) < 0 && Verbose > 0) {
+    InputSeekPending[static_cast<size_t>(InputCount)] = 0;
+    if (StartTime != 0 && ic->nb_programs >= 2) {
+        // Each program runs on its own clock: the seek waits until the mapped streams tell
+        // which one counts (set-up).
+        InputSeekPending[static_cast<size_t>(InputCount)] = StartTime;
+    } else if (StartTime != 0) {
+        if (!SeekToKeyframeBefore(ic, -1, target) && Verbose > 0) {
             FFLogger().LogFmt(this, llVerbose, "%s: could not seek to position %0.3f", FileName.c_str(),
                               static_cast<double>(target) / AV_TIME_BASE);
         }

@@ -235,8 +235,12 @@ void TCustomFFmpeg::SetOption(const std::string& Name, const std::string& Value)
         ApplyTargetOption(Name, Value);
         return;
     }
-    // Not in the table: a library option, or nothing (an unknown name is dropped silently).
-    SetCodecOption(Name, Value, PendingVideoCodecIsLibx264(), Name);
+    // Not in the table: a library option, an option of the next output's encoders or muxer,
+    // or nothing (an unknown name is dropped silently).
+    const bool libx264 = PendingVideoCodecIsLibx264();
+    if (!SetCodecOption(Name, Value, libx264, Name) && !(libx264 && TranslateLibx264Option(Name, "").Handled)) {
+        PendPrivateOption(Name, Value, "");
+    }
 }
 
 bool TCustomFFmpeg::IsMuxerOption(const std::string& Name) { return Name == "muxrate"; }
@@ -248,7 +252,8 @@ bool TCustomFFmpeg::IsKnownOption(const std::string& Name)
             return true;
         }
     }
-    return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled || IsMuxerOption(Name);
+    return IsGenericOptionName(Name) || TranslateLibx264Option(Name, "").Handled || IsMuxerOption(Name) ||
+           IsPrivateOptionName(Name);
 }
 
 std::vector<std::string> TCustomFFmpeg::OptionTableNames()

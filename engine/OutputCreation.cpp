@@ -266,6 +266,12 @@ int TCustomFFmpeg::OpenOutputFile(const std::string& FileName, bool JoinFiles)
     PendingFormatOptions.Clear();
     ++OutputCount;
     registered = true;
+    try {
+        TakePrivateOptions(oc, fileIndex, 0);
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        return fail();
+    }
 
     if ((format->flags & AVFMT_NEEDNUMBER) && !ff::av_filename_number_test(libraryName.c_str())) {
         LastError = FileName + ": Number syntax expected in filename";
@@ -329,6 +335,7 @@ void TCustomFFmpeg::AddStreamToLastOutput(AVMediaType Type)
     } else {
         new_subtitle_stream(oc, fileIndex);
     }
+    TakePrivateOptions(oc, fileIndex, oc->nb_streams - 1);
 }
 
 } // namespace vek

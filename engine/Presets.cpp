@@ -196,7 +196,11 @@ void TCustomFFmpeg::LoadPreset(const std::string& Kind, const std::string& Name)
             SetCodecName(AVMEDIA_TYPE_SUBTITLE, value);
         } else {
             const bool libx264 = PendingVideoCodecIsLibx264() || (VideoCodecName.empty() && builtinLibx264);
-            if (!SetCodecOption(key, value, libx264, presetName)) {
+            // A 2010 libx264 name that the translation could not use fails here, as does an
+            // option the preset's chosen encoder does not have.
+            const bool translated = libx264 && TranslateLibx264Option(key, "").Handled;
+            if (!SetCodecOption(key, value, libx264, presetName) &&
+                (translated || !PendPresetOption(kind, key, value, presetName))) {
                 throw FFmpegException(FormatText("%s: Invalid option or argument: \"%s\", parsed as \"%s\" = \"%s\"",
                                                  presetName.c_str(), line.c_str(), key.c_str(), value.c_str()));
             }

@@ -9,6 +9,7 @@
 #include "engine/EngineTypes.h"
 #include "engine/OptionValues.h"
 #include "media/CodecLock.h"
+#include "media/FilterLibrary.h"
 
 namespace vek {
 
@@ -133,7 +134,8 @@ TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::dequ
     }
     std::vector<int> frames; // repeat_pict of each decoded frame
     std::unique_ptr<TRepeatedFieldCounter> fields;
-    if (DetectTelecine) {
+    std::string noFilters;
+    if (DetectTelecine && LoadFilterLibrary(noFilters)) {
         fields = std::make_unique<TRepeatedFieldCounter>();
     }
     auto receive = [&] {

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "engine/CustomFFmpeg.h"
+#include "engine/KeyframeSeek.h"
 #include "engine/H264Levels.h"
 #include "media/CodecLock.h"
 #include "media/FFLogger.h"
@@ -709,6 +711,35 @@ void TCustomFFmpeg::ReportStreamMapping()
     }
 }
 
+const AVProgram* TCustomFFmpeg::MappedProgram(int InputIndex) const
+{
+    const AVFormatContext* ic = InputFiles[static_cast<size_t>(InputIndex)];
+    std::vector<int> used;
+    for (const TInputStream& ist : Tables.InputStreams) {
+        if (ist.FileIndex == InputIndex && !ist.Discard) {
+            used.push_back(ist.StreamIndex);
+        }
+    }
+    if (used.empty()) {
+        return nullptr;
+    }
+    for (unsigned p = 0; p < ic->nb_programs; ++p) {
+        const AVProgram* program = ic->programs[p];
+        auto holds = [program](int stream) {
+            for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
+                if (static_cast<int>(program->stream_index[k]) == stream) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (std::all_of(used.begin(), used.end(), holds)) {
+            return program;
+        }
+    }
+    return nullptr;
+}
+
 void TCustomFFmpeg::AlignInputsToMappedPrograms()
 {
     if (CopyTs || Join) {
@@ -719,34 +750,46 @@ void TCustomFFmpeg::AlignInputsToMappedPrograms()
         if (ic->nb_programs < 2 || ic->start_time == AV_NOPTS_VALUE) {
             continue;
         }
-        std::vector<int> used;
-        for (const TInputStream& ist : Tables.InputStreams) {
-            if (ist.FileIndex == i && !ist.Discard) {
-                used.push_back(ist.StreamIndex);
-            }
+        // The programs hold their own clocks: the file's start is that of its earliest one.
+        const AVProgram* program = MappedProgram(i);
+        if (program && program->start_time != AV_NOPTS_VALUE && program->start_time > ic->start_time) {
+            InputTsOffset[static_cast<size_t>(i)] -= program->start_time - ic->start_time;
         }
-        if (used.empty()) {
+    }
+}
+
+void TCustomFFmpeg::SeekInputsByMappedClock()
+{
+    for (int i = 0; i < InputCount; ++i) {
+        const std::int64_t start = InputSeekPending[static_cast<size_t>(i)];
+        InputSeekPending[static_cast<size_t>(i)] = 0;
+        if (start == 0) {
             continue;
         }
-        // The programs hold their own clocks: the file's start is that of its earliest one.
-        for (unsigned p = 0; p < ic->nb_programs; ++p) {
-            const AVProgram* program = ic->programs[p];
-            auto holds = [program](int stream) {
-                for (unsigned k = 0; k < program->nb_stream_indexes; ++k) {
-                    if (static_cast<int>(program->stream_index[k]) == stream) {
-                        return true;
-                    }
-                }
-                return false;
-            };
-            bool all = true;
-            for (const int stream : used) {
-                all = all && holds(stream);
+        AVFormatContext* ic = InputFiles[static_cast<size_t>(i)];
+        const AVProgram* program = MappedProgram(i);
+        std::int64_t clock = ic->start_time != AV_NOPTS_VALUE ? ic->start_time : 0;
+        if (program && program->start_time != AV_NOPTS_VALUE) {
+            clock = program->start_time;
+        }
+        // Sought on a mapped stream (a picture stream when there is one): the file's default
+        // stream may belong to another program, or be left out.
+        int stream = -1;
+        for (const TInputStream& ist : Tables.InputStreams) {
+            if (ist.FileIndex != i || ist.Discard) {
+                continue;
             }
-            if (all && program->start_time != AV_NOPTS_VALUE && program->start_time > ic->start_time) {
-                InputTsOffset[static_cast<size_t>(i)] -= program->start_time - ic->start_time;
-                break;
+            const bool video = ist.St->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+            if (stream < 0 || (video && ic->streams[stream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)) {
+                stream = ist.StreamIndex;
             }
+        }
+        const std::int64_t target = start + clock;
+        // What was read ahead at the opening lies before the seek.
+        InputReadAhead[static_cast<size_t>(i)].clear();
+        if (!SeekToKeyframeBefore(ic, stream, target) && Verbose > 0) {
+            FFLogger().LogFmt(this, llVerbose, "%s: could not seek to position %0.3f", ic->url ? ic->url : "",
+                              static_cast<double>(target) / AV_TIME_BASE);
         }
     }
 }
@@ -759,6 +802,7 @@ void TCustomFFmpeg::SetupTranscode()
     BuildInputTables();
     BuildOutputTables();
     MapStreams();
+    SeekInputsByMappedClock();
     AlignInputsToMappedPrograms();
 
     for (size_t i = 0; i < Tables.OutputStreams.size(); ++i) {

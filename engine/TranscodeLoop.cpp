@@ -78,6 +78,7 @@ bool TCustomFFmpeg::EndJoinSegment(int Segment)
     for (size_t k = 0; k + static_cast<size_t>(size) < osts.size(); ++k) {
         osts[k + static_cast<size_t>(size)].FrameNumber = osts[k].FrameNumber;
         osts[k + static_cast<size_t>(size)].SyncOpts = osts[k].SyncOpts;
+        osts[k + static_cast<size_t>(size)].SoundBegun = osts[k].SoundBegun;
         osts[k + static_cast<size_t>(size)].CurrentPts = osts[k].CurrentPts;
         osts[k + static_cast<size_t>(size)].LastDts = osts[k].LastDts;
     }

@@ -179,6 +179,8 @@ struct TOutputStream {
     int ResamplerInChannels = 0;
     TFramePtr Converted;    // resampler output, grown on demand
     TFramePtr EncodeFrame;  // one encoder frame read from the FIFO
+    bool SoundBegun = false; // the first block was taken (with silence before it where needed)
+    std::int64_t LeadTrim = 0; // samples still to cut from the start (the encoder's delay)
     // Two-pass statistics.
     std::FILE* LogFile = nullptr;
     std::vector<char> StatsIn; // pass-2 input, zero-terminated

@@ -2,6 +2,7 @@
 
 #include "engine/CustomFFmpeg.h"
 #include "media/FFUtils.h"
+#include "media/FilterLibrary.h"
 
 namespace vek {
 
@@ -72,6 +73,10 @@ void Link(AVFilterContext* from, AVFilterContext* to)
 
 void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
 {
+    std::string missing;
+    if (!LoadFilterLibrary(missing)) {
+        throw FFmpegException("Error opening filters: " + missing);
+    }
     AVCodecContext* enc = Ost.Enc;
     const AVCodecParameters* in = Ist.St->codecpar;
     Ost.Graph.reset(ff::avfilter_graph_alloc());

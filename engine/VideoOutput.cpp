@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ContainerTiming.h"
 #include "engine/CustomFFmpeg.h"
 #include "media/AssertionFailure.h"
 #include "media/FFLogger.h"
@@ -98,7 +99,17 @@ int TCustomFFmpeg::VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts)
         const AVFormatContext* oc = OutputFiles[static_cast<size_t>(Ost.FileIndex)];
         const bool variable =
             VideoSyncMethod == 2 || (VideoSyncMethod < 0 && (oc->oformat->flags & AVFMT_VARIABLE_FPS));
-        if (delta < -1.1) {
+        const std::int64_t slot = std::llround(syncIpts);
+        if (Ost.FrameNumber == 0 && slot > Ost.SyncOpts) {
+            // The first picture keeps its own time, as the other streams keep theirs: where the
+            // container counts frames from the file's start, the first picture also fills the
+            // time before it.
+            if (CountsFromFileStart(oc->oformat)) {
+                frames = static_cast<int>(std::min<std::int64_t>(slot - Ost.SyncOpts + 1, INT32_MAX));
+            } else {
+                Ost.SyncOpts = slot;
+            }
+        } else if (delta < -1.1) {
             frames = 0;
         } else if (variable) {
             if (delta <= -0.6) {

@@ -97,10 +97,9 @@ TFFLogger& FFLogger()
 
 void TFFLogger::SetLogLevel(TLogLevel level)
 {
-    if (level == logLevel_) {
+    if (logLevel_.exchange(level) == level) {
         return;
     }
-    logLevel_ = level;
     if (ff::av_log_set_level) {
         g_libraryLevel = LibraryLevelFromLogLevel(level);
         ff::av_log_set_level(g_libraryLevel);
@@ -132,7 +131,8 @@ void TFFLogger::InstallLibraryCallback()
 bool TFFLogger::Accepts(TLogLevel level) const
 {
     // Verbose lines (progress among them) pass at every level but quiet.
-    return level <= logLevel_ || (level == llVerbose && logLevel_ != llQuiet);
+    const TLogLevel current = logLevel_.load();
+    return level <= current || (level == llVerbose && current != llQuiet);
 }
 
 void TFFLogger::Log(TObject* sender, TLogLevel level, const std::string& msg)
@@ -157,7 +157,7 @@ void TFFLogger::LogFmt(TObject* sender, TLogLevel level, const char* fmt, ...)
 
 void TFFLogger::Deliver(const TLogInfo& info)
 {
-    DeliverTo(OnLog, TriggerEventInMainThread, info);
+    DeliverTo(OnLog, TriggerEventInMainThread.load(), info);
 }
 
 void TFFLogger::DeliverTo(const TLogEvent& handler, bool inMainThread, const TLogInfo& info)
@@ -220,7 +220,7 @@ void TFFLogger::LibraryCallback(void* context, int level, const char* fmt, va_li
             return;
         }
         handler = g_instance->OnLog;
-        inMainThread = g_instance->TriggerEventInMainThread;
+        inMainThread = g_instance->TriggerEventInMainThread.load();
         sender = g_instance;
     }
     // The libraries are C: nothing may be thrown back through them.

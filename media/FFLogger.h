@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -27,12 +28,15 @@ public:
     TFFLogger();
     ~TFFLogger() override;
 
-    TLogLevel LogLevel() const { return logLevel_; }
+    TLogLevel LogLevel() const { return logLevel_.load(); }
     void SetLogLevel(TLogLevel level);
     // "quiet" ... "debug" (any case), or a library level as a decimal integer.
     void SetLogLevelText(const std::string& text);
 
-    bool TriggerEventInMainThread = true;
+    // Read by every thread that logs, at each line: it may change while workers run, and a
+    // line started after the change is delivered the new way.
+    std::atomic<bool> TriggerEventInMainThread{true};
+    // Set before any thread logs; not changed while workers run.
     TLogEvent OnLog;
 
     void Log(TObject* sender, TLogLevel level, const std::string& msg);
@@ -49,7 +53,7 @@ private:
     void Deliver(const TLogInfo& info);
     static void DeliverTo(const TLogEvent& handler, bool inMainThread, const TLogInfo& info);
 
-    TLogLevel logLevel_;
+    std::atomic<TLogLevel> logLevel_;
 };
 
 // The process-wide logger, created without an owner on first use.

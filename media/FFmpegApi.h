@@ -74,7 +74,9 @@ extern "C" {
     X(av_packet_get_side_data) \
     X(av_new_packet) \
     X(av_packet_free) \
-    X(av_packet_unref)
+    X(av_packet_unref) \
+    X(av_codec_iterate) \
+    X(av_codec_is_encoder)
 
 // avdevice keeps its row but is in no set: nothing of it is called.
 #define VEK_FF_AVDEVICE(X)
@@ -132,7 +134,9 @@ extern "C" {
     X(av_write_trailer) \
     X(avformat_write_header) \
     X(avformat_new_stream) \
-    X(avio_closep)
+    X(avio_closep) \
+    X(av_muxer_iterate) \
+    X(avformat_alloc_output_context2)
 
 #define VEK_FF_AVUTIL(X) \
     X(av_frame_unref) \
@@ -168,6 +172,7 @@ extern "C" {
     X(av_frame_apply_cropping) \
     X(av_audio_fifo_read) \
     X(av_audio_fifo_size) \
+    X(av_audio_fifo_drain) \
     X(av_frame_get_buffer) \
     X(av_frame_make_writable) \
     X(av_frame_move_ref) \

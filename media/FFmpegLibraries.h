@@ -22,9 +22,11 @@ enum TLibIndex : int {
 using TLibSet = std::uint32_t;
 constexpr TLibSet LibBit(int index) { return TLibSet(1) << index; }
 
-constexpr TLibSet ConverterLibSet = LibBit(libAVCodec) | LibBit(libAVFilter) | LibBit(libAVFormat) |
-                                    LibBit(libAVUtil) | LibBit(libSWScale) | LibBit(libMSVCRT) |
-                                    LibBit(libSWResample);
+// What every conversion needs. The filter library (and the many libraries it pulls in) is
+// not part of it: it is loaded on the first filter graph (LoadFilterLibrary).
+constexpr TLibSet ConverterLibSet = LibBit(libAVCodec) | LibBit(libAVFormat) | LibBit(libAVUtil) |
+                                    LibBit(libSWScale) | LibBit(libMSVCRT) | LibBit(libSWResample);
+constexpr TLibSet FilterLibSet = LibBit(libAVFilter);
 constexpr TLibSet PlayerLibSet = ConverterLibSet | LibBit(libSDL);
 
 // One name to look up in a library and the slot of the binding table it fills.

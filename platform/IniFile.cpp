@@ -2,6 +2,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/IniDocument.h"
+#include "platform/IniDocumentCache.h"
 #include "platform/PathLock.h"
 #include "platform/Text.h"
 
@@ -13,10 +14,9 @@ namespace vek {
 namespace {
 
 // The file as it reads now; an unreadable or missing file reads as an empty one.
-TIniDocument ReadDocument(const std::string& fileName)
+std::shared_ptr<const TIniDocument> ReadDocument(const std::string& fileName)
 {
-    const TLoadedFile file = LoadFile(fileName, TIniFile::MaxFileSize);
-    return file.State == TFileState::fsLoaded ? TIniDocument(file.Text) : TIniDocument();
+    return TIniDocumentCache::Read(fileName, TIniFile::MaxFileSize);
 }
 
 [[noreturn]] void Refuse(const std::string& fileName, const std::string& reason)
@@ -47,6 +47,7 @@ template <typename Change> void ModifyFile(const std::string& fileName, Change c
         return;
     }
     const std::string error = ReplaceFile(target, text);
+    TIniDocumentCache::Forget();
     if (!error.empty()) {
         Refuse(fileName, error);
     }
@@ -57,12 +58,12 @@ template <typename Change> void ModifyFile(const std::string& fileName, Change c
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue) const
 {
-    return ReadDocument(fileName_).Value(section, key).value_or(defaultValue);
+    return ReadDocument(fileName_)->Value(section, key).value_or(defaultValue);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::optional<std::string> text = ReadDocument(fileName_).Value(section, key);
+    const std::optional<std::string> text = ReadDocument(fileName_)->Value(section, key);
     if (!text) {
         return defaultValue;
     }
@@ -98,18 +99,18 @@ void TIniFile::WriteBool(const std::string& section, const std::string& key, boo
     WriteString(section, key, value ? "1" : "0");
 }
 
-std::vector<std::string> TIniFile::ReadSections() const { return ReadDocument(fileName_).Sections(); }
+std::vector<std::string> TIniFile::ReadSections() const { return ReadDocument(fileName_)->Sections(); }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 {
-    return ReadDocument(fileName_).Keys(section);
+    return ReadDocument(fileName_)->Keys(section);
 }
 
-bool TIniFile::SectionExists(const std::string& section) const { return ReadDocument(fileName_).HasSection(section); }
+bool TIniFile::SectionExists(const std::string& section) const { return ReadDocument(fileName_)->HasSection(section); }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const
 {
-    return ReadDocument(fileName_).Value(section, key).has_value();
+    return ReadDocument(fileName_)->Value(section, key).has_value();
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key)

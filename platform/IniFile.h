@@ -12,9 +12,9 @@ public:
     explicit EIniFileException(const std::string& what) : std::runtime_error(what) {}
 };
 
-// The settings store: an INI file that every call opens, reads or changes, and releases.
-// Nothing is cached between calls, so several TIniFile objects (and the user's editor) may
-// share one file; the last write of a key wins.
+// The settings store: an INI file that every call reads or changes, and releases. Several
+// TIniFile objects (and the user's editor) may share one file; the last write of a key wins.
+// A read parses the file again only when it changed on disk (TIniDocumentCache).
 //
 // - Section and key names are compared without regard to ASCII case, blanks around them
 //   ignored. A missing file, section or key, and a file that cannot be read or parsed,

@@ -37,7 +37,10 @@ if [ ! -f "$builddir/build.ninja" ]; then
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  CC=clang CXX=clang++ cmake -S "$top" -B "$builddir" -G Ninja -DVEK_FUZZ=ON "${launcher[@]}" >/dev/null
+  # Line tables are all a finding's stack needs; -O1 keeps the build short and the runs fast.
+  CC=clang CXX=clang++ cmake -S "$top" -B "$builddir" -G Ninja -DVEK_FUZZ=ON "${launcher[@]}" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 fi
 cmake --build "$builddir" --target fuzz -j "${VEK_FUZZ_JOBS:-2}"
 

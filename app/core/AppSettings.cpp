@@ -62,7 +62,7 @@ void TAppSettings::SetFormatName(const std::string& name)
 int TAppSettings::SkinIndex() const { return ReadInt(SettingsKey::SkinIndex, 0); }
 void TAppSettings::SetSkinIndex(int index) { WriteInt(SettingsKey::SkinIndex, index); }
 
-int TAppSettings::Volume() const { return ReadInt(SettingsKey::Volume, 0); }
+int TAppSettings::Volume() const { return ReadInt(SettingsKey::Volume, DefaultVolume); }
 void TAppSettings::SetVolume(int volume) { WriteInt(SettingsKey::Volume, volume); }
 int TAppSettings::Mute() const { return ReadInt(SettingsKey::Mute, 0); }
 void TAppSettings::SetMute(int mute) { WriteInt(SettingsKey::Mute, mute); }

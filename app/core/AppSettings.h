@@ -72,6 +72,9 @@ public:
     int SkinIndex() const;
     void SetSkinIndex(int index);
 
+    // "volume" 0..128 as the preview's slider holds it; without one, the slider's middle: a
+    // first preview is heard (mute is a choice of its own).
+    static constexpr int DefaultVolume = 64;
     int Volume() const;
     void SetVolume(int volume);
     int Mute() const;

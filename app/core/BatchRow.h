@@ -1,5 +1,7 @@
 #pragma once
 // One row of the main list as the conversion starts see it, and what a start hands back.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ struct TStartContext {
     std::string OutputFile;
     // Film detection of this start only, in place of "filmDetection" (none: that setting).
     std::optional<bool> FilmDetection;
+    // The front end's own refusal of a file row once its source is probed (duration in µs,
+    // -1 when not known): the reason, or empty to let the row go on. None: every row goes on.
+    std::function<std::string(const TBatchRow& row, std::int64_t duration)> RefuseProbedRow;
 };
 
 struct TStartResult {

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/core/BackupCopyNotes.h"
 #include "app/core/DriveListing.h"
+#include "app/core/TitleStart.h"
 #include "components/DVDPlugIn.h"
 #include "platform/ProgramFolder.h"
 
@@ -24,15 +26,18 @@ TDvdOpenResult ReadTitles(const std::string& root)
         result.Reason = DVDPlugInLastError();
         return result;
     }
+    std::vector<std::pair<int, TDVDTitleInfo>> read;
     for (int t = 0; t < n; ++t) {
         TDvdTitle title;
         title.Index = t;
         if (GetDVDTitle(t, title.Info)) {
             result.Titles.push_back(title);
+            read.emplace_back(t + 1, title.Info);
         } else {
-            result.InvalidTitles.push_back(t + 1);
+            result.InvalidTitles.push_back({t, InvalidTitleReason(t + 1, DVDPlugInLastError())});
         }
     }
+    LogBackupCopies(read);
     result.Outcome = doOpened;
     return result;
 }
@@ -94,6 +99,12 @@ std::string DvdOpenMessage(const TDvdOpenResult& result)
     return text;
 }
 
+std::string InvalidTitleMessage(const TInvalidTitle& title)
+{
+    const std::string text = InvalidTitleText(title.Index + 1);
+    return title.Reason.empty() ? text : text + "\n" + title.Reason;
+}
+
 std::string TitleDurationText(double seconds)
 {
     const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;
@@ -113,6 +124,11 @@ std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info
             blanks + DVDFormatName(info.VideoFormat) +
                 (info.VideoKind != DVD_VIDEO_UNKNOWN ? ", " + DVDVideoKindText(info) : std::string()),
             ""};
+}
+
+std::vector<std::string> InvalidTitleRowTexts(int titleIndex)
+{
+    return {"DVD Title " + std::to_string(titleIndex + 1), "", "", "", "", UnreadableTitleText};
 }
 
 std::string StreamEntryText(int streamId, const char* text)

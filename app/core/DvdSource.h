@@ -29,12 +29,18 @@ struct TDvdTitle {
     TDVDTitleInfo Info{};
 };
 
+// A title the disc lists but whose information cannot be read.
+struct TInvalidTitle {
+    int Index = 0;      // the plug-in's 0-based title index
+    std::string Reason; // the plug-in's words, naming the title set (InvalidTitleReason)
+};
+
 struct TDvdOpenResult {
     TDvdOpenOutcome Outcome = doNoTitles;
     std::string DvdRoot;           // what the "opendvd:" names of the titles read
     std::string Reason;            // the plug-in's own words
     std::vector<TDvdTitle> Titles; // in title order
-    std::vector<int> InvalidTitles; // 1-based numbers of titles that cannot be read
+    std::vector<TInvalidTitle> InvalidTitles; // in title order
 };
 
 // Opens a drive's device; drives tells whether a disc is in.
@@ -49,10 +55,18 @@ std::string DvdOpenMessage(const TDvdOpenResult& result);
 // H:MM:SS, hours without leading zeros; negative seconds count as 0 (3725 gives 1:02:05).
 std::string TitleDurationText(double seconds);
 
+// "Title #" + the 1-based title number + " is invalid", then the reason on a line of its own.
+std::string InvalidTitleMessage(const TInvalidTitle& title);
+
 // The texts of a title row: "DVD Title N", then "Duration", "Trim Length", "Frame Size",
 // "Video Format" (each beginning with three blanks; the format, then what the pictures are
 // when the plug-in could tell: "MPEG-2, 23.976 fps film (pulldown)") and an empty "Progress".
 std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info);
+
+// The Progress column of a title that cannot be read.
+inline constexpr const char* UnreadableTitleText = "Unreadable";
+// The texts of such a title's row: "DVD Title N", empty columns, then UnreadableTitleText.
+std::vector<std::string> InvalidTitleRowTexts(int titleIndex);
 
 // A stream's entry in the audio and subtitle boxes: the id in decimal, two blanks, the text.
 std::string StreamEntryText(int streamId, const char* text);

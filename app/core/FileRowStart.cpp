@@ -107,6 +107,16 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
             result.Errors.push_back(row.Caption + ": " + probe.LastErrMsg());
             continue;
         }
+        if (context.RefuseProbedRow) {
+            TFileStreamInfo info;
+            probe.GetFileStreamInfo(info);
+            const std::string why = context.RefuseProbedRow(row, info.Duration > 0 ? info.Duration : -1);
+            if (!why.empty()) {
+                probe.Close();
+                result.Errors.push_back(row.Caption + ": " + why);
+                continue;
+            }
+        }
         input.FileFormat = probe.FormatName();
         // The input starts at its own beginning: its timestamps then count from zero, as the
         // player's positions (and so the trim) do, and untrimmed rows keep their pictures.

@@ -14,6 +14,17 @@ namespace vek {
 
 std::string InvalidTitleText(int titleNumber) { return "Title #" + std::to_string(titleNumber) + " is invalid"; }
 
+std::string InvalidTitleReason(int titleNumber, const std::string& plugInText)
+{
+    const std::string repeated = "Title " + std::to_string(titleNumber) + ": ";
+    return plugInText.rfind(repeated, 0) == 0 ? plugInText.substr(repeated.size()) : plugInText;
+}
+
+std::string InvalidTitleFailure(int titleNumber, const std::string& reason)
+{
+    return reason.empty() ? InvalidTitleText(titleNumber) : InvalidTitleText(titleNumber) + ": " + reason;
+}
+
 std::string TitleInputName(const std::string& dvdRoot, int rowIndex, const TlvFilesRecord& record)
 {
     const bool trimmed = record.TrimStart > 0;
@@ -76,8 +87,9 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         }
         TDVDTitleInfo info;
         if (!GetDVDTitle(i, info)) {
+            const std::string reason = InvalidTitleReason(i + 1, DVDPlugInLastError());
             context.Warning.ShowWarning(InvalidTitleCaption, InvalidTitleText(i + 1));
-            result.Errors.push_back(row.Caption + ": " + InvalidTitleText(i + 1));
+            result.Errors.push_back(row.Caption + ": " + InvalidTitleFailure(i + 1, reason));
             continue;
         }
         const std::string outputName =

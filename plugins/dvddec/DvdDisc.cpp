@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <span>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -11,6 +10,7 @@
 #include <strings.h>
 
 #include "plugins/dvddec/DvdError.h"
+#include "plugins/dvddec/TitleLayout.h"
 
 namespace fs = std::filesystem;
 
@@ -56,151 +56,6 @@ std::string ReaderPath(const std::string& path)
     throw TDvdError(-ENOENT, Format("No VIDEO_TS folder in '%s'", path.c_str()));
 }
 
-std::uint32_t BigEndian32(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::uint16_t BigEndian16(const unsigned char* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-
-// Reads parts of one IFO file; a part that does not lie wholly inside the file is refused.
-class TIfoBytes {
-public:
-    TIfoBytes(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
-        : file_(DVDOpenFile(reader, titleSet, domain))
-    {
-        const ssize_t blocks = file_ ? DVDFileSize(file_.get()) : -1;
-        size_ = blocks > 0 ? static_cast<std::uint64_t>(blocks) * DVD_VIDEO_LB_LEN : 0;
-    }
-    bool Opened() const { return size_ > 0; }
-    std::uint64_t Size() const { return size_; }
-    bool Read(std::uint64_t offset, unsigned char* buffer, size_t count)
-    {
-        return offset + count <= size_ && DVDFileSeek(file_.get(), static_cast<std::int32_t>(offset)) >= 0 &&
-               DVDReadBytes(file_.get(), buffer, count) == static_cast<ssize_t>(count);
-    }
-
-private:
-    TDvdFilePtr file_;
-    std::uint64_t size_ = 0;
-};
-
-// A program chain whose command table libdvdread cannot read wholly is freed twice by it.
-bool ProgramChainInside(TIfoBytes& ifo, std::uint64_t offset)
-{
-    unsigned char pgc[236];
-    if (!ifo.Read(offset, pgc, sizeof pgc)) {
-        return false;
-    }
-    const std::uint16_t commands = BigEndian16(pgc + 0xE4);
-    if (commands == 0) {
-        return true;
-    }
-    unsigned char table[8];
-    if (!ifo.Read(offset + commands, table, sizeof table)) {
-        return false;
-    }
-    const std::uint64_t count = std::uint64_t{BigEndian16(table)} + BigEndian16(table + 2) + BigEndian16(table + 4);
-    return offset + commands + sizeof table + count * 8 <= ifo.Size();
-}
-
-// Every program chain of a program chain table (PGCIT) at offset.
-bool ProgramChainTableInside(TIfoBytes& ifo, std::uint64_t offset)
-{
-    unsigned char head[8];
-    if (!ifo.Read(offset, head, sizeof head)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < BigEndian16(head); ++i) {
-        unsigned char entry[8];
-        if (!ifo.Read(offset + sizeof head + i * 8ull, entry, sizeof entry) ||
-            !ProgramChainInside(ifo, offset + BigEndian32(entry + 4))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Every language unit's program chains of a menu table (PGCI_UT) at offset.
-bool MenuTableInside(TIfoBytes& ifo, std::uint64_t offset)
-{
-    unsigned char head[8];
-    if (!ifo.Read(offset, head, sizeof head)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < BigEndian16(head); ++i) {
-        unsigned char unit[8];
-        if (!ifo.Read(offset + sizeof head + i * 8ull, unit, sizeof unit) ||
-            !ProgramChainTableInside(ifo, offset + BigEndian32(unit + 4))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// libdvdread 6.1 trusts the IFO's table positions and sizes: a table whose first bytes
-// cannot be read, or a program chain whose commands run past the file's end, is freed
-// twice, and a table size from the file is allocated as it stands (up to 4 GB). So the
-// tables of VIDEO_TS.IFO or VTS_nn_0.IFO must lie inside the file before ifoOpen sees it.
-// ifoOpen reads any file as what its identifier says, whatever its name, so the identifier
-// picks the tables checked. A file that cannot be opened, is too short for a header or has
-// neither identifier is left to ifoOpen, which refuses it safely (and turns to the backup).
-bool TablesInsideFile(dvd_reader_t* reader, int titleSet, dvd_read_domain_t domain)
-{
-    TIfoBytes ifo(reader, titleSet, domain);
-    unsigned char header[0xE8];
-    if (!ifo.Opened() || !ifo.Read(0, header, sizeof header)) {
-        return true;
-    }
-    const bool titleTable = std::memcmp(header, "DVDVIDEO-VMG", 12) == 0;
-    if (!titleTable && std::memcmp(header, "DVDVIDEO-VTS", 12) != 0) {
-        return true;
-    }
-    // Where each table's sector sits in the header, and where its last-byte field sits in
-    // the table: VMG tt_srpt .. vmgm_vobu_admap, VTS vts_ptt_srpt .. vts_vobu_admap.
-    struct TTableField {
-        size_t Sector;
-        size_t LastByte;
-    };
-    static const TTableField vmg[] = {{0xC4, 4}, {0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 16}, {0xD8, 4}, {0xDC, 0}};
-    static const TTableField vts[] = {{0xC8, 4}, {0xCC, 4}, {0xD0, 4}, {0xD4, 4},
-                                      {0xD8, 4}, {0xDC, 0}, {0xE0, 4}, {0xE4, 0}};
-    for (const TTableField& table : titleTable ? std::span<const TTableField>(vmg) : std::span<const TTableField>(vts)) {
-        const std::uint64_t start = std::uint64_t{BigEndian32(header + table.Sector)} * DVD_VIDEO_LB_LEN;
-        unsigned char head[20];
-        if (start == 0) {
-            continue; // not present
-        }
-        // The table's size is its last byte + 1: at least its fixed head (0 stands for
-        // "not filled in"), at most what the file holds from its start.
-        if (!ifo.Read(start, head, sizeof head)) {
-            return false;
-        }
-        const std::uint64_t lastByte = BigEndian32(head + table.LastByte);
-        if (start + lastByte >= ifo.Size() || (lastByte != 0 && lastByte + 1 < table.LastByte + 4)) {
-            return false;
-        }
-    }
-    // The program chains: first play (a byte offset) and the menus (VMG); titles and menus (VTS).
-    if (titleTable) {
-        const std::uint32_t firstPlay = BigEndian32(header + 0x84);
-        const std::uint32_t menus = BigEndian32(header + 0xC8);
-        return (firstPlay == 0 || ProgramChainInside(ifo, firstPlay)) &&
-               (menus == 0 || MenuTableInside(ifo, std::uint64_t{menus} * DVD_VIDEO_LB_LEN));
-    }
-    const std::uint32_t titles = BigEndian32(header + 0xCC);
-    const std::uint32_t menus = BigEndian32(header + 0xD0);
-    return (titles == 0 || ProgramChainTableInside(ifo, std::uint64_t{titles} * DVD_VIDEO_LB_LEN)) &&
-           (menus == 0 || MenuTableInside(ifo, std::uint64_t{menus} * DVD_VIDEO_LB_LEN));
-}
-
-// ifoOpen reads the backup copy when the IFO fails: both must be safe to read.
-bool TablesInsideFile(dvd_reader_t* reader, int titleSet)
-{
-    return TablesInsideFile(reader, titleSet, DVD_READ_INFO_FILE) &&
-           TablesInsideFile(reader, titleSet, DVD_READ_INFO_BACKUP_FILE);
-}
-
 } // namespace
 
 void SetVerboseLog(bool on) { VerboseLog = on; }
@@ -238,54 +93,137 @@ TDvdDisc::TDvdDisc(const std::string& path) : path_(path)
         throw TDvdError(-EIO, Format("Cannot open the DVD '%s'%s%s", path.c_str(), lastMessage_.empty() ? "" : ": ",
                                      lastMessage_.c_str()));
     }
-    if (!TablesInsideFile(reader_, 0)) {
+    vmg_ = ReadInfoFile(0, &TDvdDisc::CheckTitleTable);
+    if (!vmg_.Handle()) {
+        const std::string failure = vmg_.Failure;
+        vmg_ = {};
         DVDClose(reader_);
-        throw TDvdError(-EINVAL, Format("'%s' has no readable DVD title table (VIDEO_TS.IFO): a table lies "
-                                        "outside the file", path.c_str()));
-    }
-    vmg_.reset(ifoOpen(reader_, 0));
-    if (!vmg_ || !vmg_->tt_srpt || !vmg_->tt_srpt->title || vmg_->tt_srpt->nr_of_srpts == 0) {
-        const std::string detail = lastMessage_;
-        vmg_.reset();
-        DVDClose(reader_);
-        throw TDvdError(-EINVAL, Format("'%s' has no readable DVD title table (VIDEO_TS.IFO)%s%s", path.c_str(),
-                                        detail.empty() ? "" : ": ", detail.c_str()));
+        throw TDvdError(-EINVAL, Format("'%s' has no readable DVD title table (VIDEO_TS.IFO): %s", path.c_str(),
+                                        failure.c_str()));
     }
 }
 
 TDvdDisc::~TDvdDisc()
 {
     titleSets_.clear();
-    vmg_.reset();
+    vmg_ = {};
     DVDClose(reader_);
 }
 
-int TDvdDisc::TitleCount() const { return vmg_->tt_srpt->nr_of_srpts; }
+TDvdDisc::TInfoFile TDvdDisc::ReadInfoFile(int vtsn, TContentCheck (*check)(TDvdDisc&, int, const ifo_handle_t&))
+{
+    static const dvd_logger_cb logger = {&TDvdDisc::LogCallback};
+    std::vector<std::uint8_t> bytes[2];
+    std::string unread[2];
+    const bool read[2] = {dvddec::ReadInfoFile(reader_, vtsn, false, bytes[0], unread[0]),
+                          dvddec::ReadInfoFile(reader_, vtsn, true, bytes[1], unread[1])};
+    // Two equal copies are one: libdvdread may read them from the disc itself.
+    const bool same = read[0] && read[1] && bytes[0] == bytes[1];
+    std::unique_ptr<TIfoCopy> copies[2];
+    bool usable[2] = {false, false};
+    for (int c = 0; c < (same ? 1 : 2); ++c) {
+        if (!read[c]) {
+            copies[c] = std::make_unique<TIfoCopy>(unread[c]);
+            continue;
+        }
+        // libdvdread's own words for a copy it refuses name the other copy it went on to
+        // look for, not why: they stay in its log.
+        copies[c] = std::make_unique<TIfoCopy>(bytes[c], vtsn, same ? reader_ : nullptr, &logger, this);
+        if (!copies[c]->Handle()) {
+            continue;
+        }
+        const TContentCheck checked = check(*this, vtsn, *copies[c]->Handle());
+        if (checked.Shortfall.empty()) {
+            return {std::move(copies[c]), c == 1, {}};
+        }
+        usable[c] = checked.Usable;
+        if (!usable[c]) {
+            copies[c]->Refuse(checked.Shortfall);
+        }
+    }
+    // Neither copy is whole: what one of them still holds is better than nothing.
+    for (int c = 0; c < 2; ++c) {
+        if (usable[c]) {
+            return {std::move(copies[c]), c == 1, {}};
+        }
+    }
+    TInfoFile none;
+    if (same) {
+        none.Failure = Format("%s and its backup copy %s are both damaged: %s", InfoFileName(vtsn, false).c_str(),
+                              InfoFileName(vtsn, true).c_str(), copies[0]->Failure().c_str());
+    } else {
+        none.Failure = Format("%s and its backup copy %s are both damaged (%s: %s; %s: %s)",
+                              InfoFileName(vtsn, false).c_str(), InfoFileName(vtsn, true).c_str(),
+                              InfoFileName(vtsn, false).c_str(), copies[0]->Failure().c_str(),
+                              InfoFileName(vtsn, true).c_str(), copies[1]->Failure().c_str());
+    }
+    return none;
+}
+
+TDvdDisc::TContentCheck TDvdDisc::CheckTitleTable(TDvdDisc&, int, const ifo_handle_t& ifo)
+{
+    if (!ifo.vmgi_mat || !ifo.tt_srpt || !ifo.tt_srpt->title || ifo.tt_srpt->nr_of_srpts == 0) {
+        return {"it holds no title table", false};
+    }
+    for (int t = 0; t < ifo.tt_srpt->nr_of_srpts; ++t) {
+        const int vtsn = ifo.tt_srpt->title[t].title_set_nr;
+        if (vtsn < 1 || vtsn > ifo.vmgi_mat->vmg_nr_of_title_sets) {
+            return {Format("its title %d lies in title set %d, which the disc does not have", t + 1, vtsn), true};
+        }
+    }
+    return {};
+}
+
+TDvdDisc::TContentCheck TDvdDisc::CheckTitleSet(TDvdDisc& disc, int vtsn, const ifo_handle_t& ifo)
+{
+    if (!ifo.vtsi_mat || !ifo.vts_ptt_srpt || !ifo.vts_pgcit) {
+        return {"its title tables are missing", false};
+    }
+    // Every title of the set must lay out from it.
+    for (int t = 1; t <= disc.TitleCount(); ++t) {
+        const title_info_t* entry = disc.TitleEntry(t);
+        if (entry->title_set_nr != vtsn) {
+            continue;
+        }
+        try {
+            const TTitleLayout layout(ifo, t, vtsn, entry->vts_ttn);
+        } catch (const TDvdError& e) {
+            return {e.what(), true};
+        }
+    }
+    return {};
+}
+
+int TDvdDisc::TitleCount() const { return vmg_.Handle()->tt_srpt->nr_of_srpts; }
 
 const title_info_t* TDvdDisc::TitleEntry(int titleNumber) const
 {
     if (titleNumber < 1 || titleNumber > TitleCount()) {
         return nullptr;
     }
-    return &vmg_->tt_srpt->title[titleNumber - 1];
+    return &vmg_.Handle()->tt_srpt->title[titleNumber - 1];
 }
 
-const ifo_handle_t* TDvdDisc::TitleSet(int vtsn)
+TDvdDisc::TInfoFile& TDvdDisc::TitleSetFile(int vtsn)
 {
     auto it = titleSets_.find(vtsn);
     if (it == titleSets_.end()) {
-        TIfoPtr ifo;
-        if (vtsn >= 1 && vtsn <= 99 && TablesInsideFile(reader_, vtsn)) {
-            ifo.reset(ifoOpen(reader_, vtsn));
+        TInfoFile file;
+        if (vtsn >= 1 && vtsn <= 99) {
+            file = ReadInfoFile(vtsn, &TDvdDisc::CheckTitleSet);
+        } else {
+            file.Failure = Format("there is no title set %d", vtsn);
         }
-        // Everything later steps rely on must be there.
-        if (ifo && (!ifo->vtsi_mat || !ifo->vts_ptt_srpt || !ifo->vts_pgcit)) {
-            ifo.reset();
-        }
-        it = titleSets_.emplace(vtsn, std::move(ifo)).first;
+        it = titleSets_.emplace(vtsn, std::move(file)).first;
     }
-    return it->second.get();
+    return it->second;
 }
+
+const ifo_handle_t* TDvdDisc::TitleSet(int vtsn) { return TitleSetFile(vtsn).Handle(); }
+
+const std::string& TDvdDisc::TitleSetFailure(int vtsn) { return TitleSetFile(vtsn).Failure; }
+
+bool TDvdDisc::TitleSetFromBackup(int vtsn) { return TitleSetFile(vtsn).FromBackup; }
 
 TDvdFilePtr TDvdDisc::OpenTitleVobs(int vtsn)
 {

@@ -31,6 +31,10 @@ constexpr int MaxChosenPackets = 64;
 // The selected audio and subtitle packets of a pack in order; returns how many were stored.
 int ChosenPackets(const std::uint8_t* pack, const TStreamSelection& selection, TChosenPacket* out, int capacity);
 
+// The data of the private-stream-1 packet at offset, after its header and substream byte:
+// where it starts in the pack and how many bytes; false when the packet does not parse.
+bool SubstreamPayload(const std::uint8_t* pack, int offset, int& start, int& size);
+
 // Turns the video and subpicture packets of a pack into padding: what remains of it is sound.
 void PadPictureAndSubtitle(std::uint8_t* pack);
 
@@ -39,8 +43,17 @@ void PadPacket(std::uint8_t* pack, int offset);
 
 // Appends the payload bytes of the pack's video PES packets (the elementary stream) to out.
 void AppendVideoPayload(const std::uint8_t* pack, std::vector<std::uint8_t>& out);
+// A sound packet (AC-3, DTS or MPEG audio) at offset may start with the end of a frame begun
+// in an earlier packet; its time stamp belongs to the first frame that starts in it. Where a
+// range cuts the earlier packets off, those bytes would reach the demuxer alone with the
+// stamp, and every frame after them would be stamped a frame late. They become a padding
+// packet of their own (header stuffing when they are too few for one), so the packet starts
+// with its stamped frame. Returns the bytes taken out.
+int DropFrameTail(std::uint8_t* pack, int offset);
 
 // The start time (vobu_s_ptm, 90 kHz) of the VOBU a navigation pack opens; -1 for other packs.
 std::int64_t VobuStartPts(const std::uint8_t* pack);
+// The end time (vobu_e_ptm, 90 kHz) of that VOBU; -1 for packs other than navigation packs.
+std::int64_t VobuEndPts(const std::uint8_t* pack);
 
 } // namespace dvddec

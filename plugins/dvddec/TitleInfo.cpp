@@ -140,6 +140,8 @@ TDVDTitleInfo ReadTitleInfo(TDvdDisc& disc, int titleNumber)
         info.ScannedFrames = cadence.Tally.Frames;
         info.RepeatedFrames = cadence.Tally.Repeated;
     }
+    info.BackupCopies = (disc.TitleTableFromBackup() ? DVD_BACKUP_TITLE_TABLE : 0u) |
+                        (disc.TitleSetFromBackup(info.TitleSet) ? DVD_BACKUP_TITLE_SET : 0u);
     return info;
 }
 

@@ -62,12 +62,19 @@ TTitleLayout::TTitleLayout(TDvdDisc& disc, int titleNumber) : titleNumber_(title
     if (!entry) {
         throw TDvdError(-EINVAL, Format("Title %d is not on the DVD (it has %d)", titleNumber, disc.TitleCount()));
     }
-    vtsn_ = entry->title_set_nr;
-    ttn_ = entry->vts_ttn;
-    vts_ = disc.TitleSet(vtsn_);
-    if (!vts_) {
-        throw TDvdError(-EINVAL, Format("Title %d: the information of title set %d cannot be read%s%s", titleNumber,
-                                        vtsn_, disc.LastMessage().empty() ? "" : ": ", disc.LastMessage().c_str()));
+    const ifo_handle_t* vts = disc.TitleSet(entry->title_set_nr);
+    if (!vts) {
+        throw TDvdError(-EINVAL, Format("Title %d: the information of title set %d cannot be read: %s", titleNumber,
+                                        entry->title_set_nr, disc.TitleSetFailure(entry->title_set_nr).c_str()));
+    }
+    *this = TTitleLayout(*vts, titleNumber, entry->title_set_nr, entry->vts_ttn);
+}
+
+TTitleLayout::TTitleLayout(const ifo_handle_t& vts, int titleNumber, int vtsn, int ttn)
+    : titleNumber_(titleNumber), vtsn_(vtsn), ttn_(ttn), vts_(&vts)
+{
+    if (!vts_->vts_ptt_srpt || !vts_->vts_pgcit) {
+        throw TDvdError(-EINVAL, Format("Title %d: title set %d has no title tables", titleNumber, vtsn_));
     }
     const vts_ptt_srpt_t& ptts = *vts_->vts_ptt_srpt;
     if (ttn_ < 1 || ttn_ > ptts.nr_of_srpts || !ptts.title) {

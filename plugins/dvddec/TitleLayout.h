@@ -23,6 +23,8 @@ class TTitleLayout {
 public:
     // Throws TDvdError (-EINVAL) when the title cannot be played.
     TTitleLayout(TDvdDisc& disc, int titleNumber);
+    // The same from a title set's information: title titleNumber is title ttn of set vtsn.
+    TTitleLayout(const ifo_handle_t& vts, int titleNumber, int vtsn, int ttn);
 
     int TitleNumber() const { return titleNumber_; }
     int TitleSetNumber() const { return vtsn_; }

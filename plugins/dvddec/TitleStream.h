@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "plugins/dvddec/DvdDisc.h"
@@ -20,7 +21,10 @@ public:
     // Bytes read, 0 at the end, or a negative errno value (the last error text is set).
     int Read(std::uint8_t* buffer, int size);
     std::int64_t Seek(std::int64_t offset, int whence);
-    std::int64_t Size() const { return static_cast<std::int64_t>(totalSectors_) * SectorSize; }
+    std::int64_t Size() const
+    {
+        return static_cast<std::int64_t>(preface_.size()) + static_cast<std::int64_t>(totalSectors_) * SectorSize;
+    }
 
     int FirstChapter() const { return firstChapter_; }
     int LastChapter() const { return lastChapter_; }
@@ -37,7 +41,19 @@ private:
     int Fill(std::uint64_t sector);
     // Finds where the chosen streams reach the range's first picture time (see the .cpp).
     void FindLeadIn();
-    // Pads the chosen packets before their lead-in end in a pack at a delivered sector.
+    // The subpictures of the chosen subtitle that are on screen at the range's start, or come
+    // later, but lie in the chapters before it: delivered first (the preface), the one
+    // already showing cut to start at the range's first picture.
+    void FindSubtitleLeadIn(const TTitleLayout& layout);
+    // The end time of the range's last VOBU (90 kHz), or -1.
+    std::int64_t FindRangeEnd();
+    // The range's last subpicture hides at the range's end at the latest, and those stamped
+    // after that end are left out (patches applied as the packs are read).
+    void FindSubtitleLeadOut();
+    // Applies the subtitle patches to a pack at a delivered sector.
+    void PatchSubtitles(std::uint8_t* pack, std::uint64_t sector) const;
+    // Pads the chosen packets before their lead-in end in a pack at a delivered sector; the
+    // first sound packet kept loses the end of the frame before it.
     void DropLeadIn(std::uint8_t* pack, std::uint64_t sector) const;
     // Appends the packs after the range that still carry the sound of its last pictures.
     void FindLeadOut(const TCellSpan& next);
@@ -65,6 +81,17 @@ private:
     std::uint64_t audioKeep_ = 0;
     std::uint64_t subtitleKeep_ = 0;
     std::uint64_t leadInSectors_ = 0;
+    // The range's first picture time (90 kHz), -1 when the range starts the title; the end
+    // of its last picture, -1 when not known.
+    std::int64_t rangeStart_ = -1;
+    std::int64_t rangeEnd_ = -1;
+    // Bytes of the range's last subpicture changed to end it with the range (delivered byte
+    // position, value), and where the subpictures stamped after the range's end begin.
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> subtitlePatches_;
+    std::uint64_t subtitleDropFrom_ = UINT64_MAX;
+    // Packs delivered before the range's own (whole sectors); positions past them map onto
+    // the range's sectors.
+    std::vector<std::uint8_t> preface_;
     // Delivered sector where the lead-out starts (none: past the end), and the delivered byte
     // position of the first sound packet past the range's last picture.
     std::uint64_t leadOutStart_ = UINT64_MAX;

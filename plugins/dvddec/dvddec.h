@@ -109,11 +109,17 @@ typedef struct TDVDTitleInfo {
     int32_t TitleSetTitle;    /* 3152 title number inside the VTS */
     uint32_t Sectors;         /* 3156 2048-byte sectors of the whole title (angle 1) */
     uint32_t ChapterStart[DVD_MAX_CHAPTERS];         /* 3160 milliseconds from the title start */
-    int32_t VideoKind;        /* 3556 DVD_VIDEO_*: what the title's pictures are */
-    int32_t ScannedFrames;    /* 3560 coded frames whose display flags were read */
-    int32_t RepeatedFrames;   /* 3564 of them, those that repeat their first field */
-    uint8_t Reserved[392];    /* 3568 */
+    uint32_t BackupCopies;    /* 3556 DVD_BACKUP_* bits: what was read from a backup copy */
+    int32_t VideoKind;        /* 3560 DVD_VIDEO_*: what the title's pictures are */
+    int32_t ScannedFrames;    /* 3564 coded frames whose display flags were read */
+    int32_t RepeatedFrames;   /* 3568 of them, those that repeat their first field */
+    uint8_t Reserved[388];    /* 3572 */
 } TDVDTitleInfo;
+
+/* Every information file is on the disc twice; when the IFO cannot be read or fails its
+ * checks, its backup copy (.BUP) is read instead, and the title's record says so. */
+#define DVD_BACKUP_TITLE_TABLE 1u /* VIDEO_TS.IFO is damaged: the disc's title table came from VIDEO_TS.BUP */
+#define DVD_BACKUP_TITLE_SET 2u   /* VTS_nn_0.IFO (nn: TitleSet) is damaged: the title's information came from VTS_nn_0.BUP */
 
 /* What an open stream delivers beyond its bytes: what a program stream cannot say itself. */
 typedef struct TDVDStreamInfo {
@@ -161,7 +167,8 @@ DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, Audio) == 36, "audio entries at 36"
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, SubtitleCount) == 708, "subtitle count at 708");
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, Subtitle) == 712, "subtitle entries at 712");
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, ChapterCount) == 3144, "chapter count at 3144");
-DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, VideoKind) == 3556, "video kind at 3556");
+DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, BackupCopies) == 3556, "backup copies at 3556");
+DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, VideoKind) == 3560, "video kind at 3560");
 DVDDEC_STATIC_ASSERT(sizeof(TDVDParams) == 28, "seven int32 parameters");
 #undef DVDDEC_STATIC_ASSERT
 

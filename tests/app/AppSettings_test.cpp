@@ -33,7 +33,7 @@ std::vector<TIntegerKey> IntegerKeys()
         {"OutPutFormat", 0, &TAppSettings::OutPutFormat, &TAppSettings::SetOutPutFormat},
         {"FormatCode", 1, &TAppSettings::FormatCode, nullptr},
         {"skinIndex", 0, &TAppSettings::SkinIndex, &TAppSettings::SetSkinIndex},
-        {"volume", 0, &TAppSettings::Volume, &TAppSettings::SetVolume},
+        {"volume", 64, &TAppSettings::Volume, &TAppSettings::SetVolume},
         {"mute", 0, &TAppSettings::Mute, &TAppSettings::SetMute},
         {"priority", 1, &TAppSettings::Priority, &TAppSettings::SetPriority},
         {"snapFullSize", 1, &TAppSettings::SnapFullSize, &TAppSettings::SetSnapFullSize},

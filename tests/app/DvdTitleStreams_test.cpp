@@ -190,20 +190,55 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DvdTitleSubtitle,
                       TSubtitleCase{MovProfile, "Mov", false, nullptr, nullptr}),
     [](const ::testing::TestParamInfo<TSubtitleCase>& info) { return std::string(info.param.Name); });
 
-// The last chapter of title 1 has the title's subtitle stream but no subpicture of it: the
-// rip goes through without a subtitle, track or drawn.
-TEST_F(DvdTitleStreamsTest, SubtitleWithoutPicturesLeavesTheRipWhole)
+// The last chapter of title 1 (2 s to 3 s) starts while the title's subpicture shows (until
+// 2.5 s), whose packets lie in the chapter before. The rip carries it for that half second:
+// as a track, or drawn on the source pictures of that time and on no other.
+TEST_F(DvdTitleStreamsTest, LastChapterKeepsTheSubpictureStillOnScreen)
 {
-    for (const int code : {MkvProfile, AviProfile, TsProfile}) {
-        SCOPED_TRACE(code);
-        const TTitleRip rip = Rip(0, code, [](vek::TlvFilesRecord& row) {
+    const TDvdTitleSetFixture& set = TestDvdDescription().TitleSets[0];
+    const TDvdSubpicture box = DvdSubpictureOf(set, set.Titles[0]);
+    auto lastChapter = [](int subtitle) {
+        return [subtitle](vek::TlvFilesRecord& row) {
             row.FromChapter = 3;
             row.ToChapter = 3;
-        });
+            if (subtitle >= 0) {
+                row.SubtitleID = subtitle;
+            }
+        };
+    };
+    for (const int code : {MkvProfile, TsProfile, AviProfile}) {
+        SCOPED_TRACE(code);
+        const TTitleRip rip = Rip(0, code, lastChapter(-1));
         ASSERT_EQ(rip.Error, "");
         ASSERT_EQ(rip.Info.SubtitleCount, 1);
-        EXPECT_EQ(ProbeMediaFixture(rip.Output).CountOf("subtitle"), 0);
-        EXPECT_FALSE(ReadFixturePictures(rip.Output).empty());
+        const TFixtureProbe probe = ProbeMediaFixture(rip.Output, true);
+        if (code != AviProfile) {
+            ASSERT_EQ(probe.CountOf("subtitle"), 1);
+            EXPECT_GE(probe.First("subtitle")->PacketCount, 1);
+            continue;
+        }
+        EXPECT_EQ(probe.CountOf("subtitle"), 0);
+        const std::vector<TFixturePicture> shown = ReadFixturePictures(rip.Output);
+        const std::vector<TFixtureFrame> numbers = ReadFixtureFrames(rip.Output);
+        const fs::path withFile = dir_.Path() / "with";
+        fs::rename(rip.Output, withFile);
+        const TTitleRip without = Rip(0, code, lastChapter(0));
+        ASSERT_EQ(without.Error, "");
+        const std::vector<TFixturePicture> plain = ReadFixturePictures(without.Output);
+        ASSERT_FALSE(shown.empty());
+        ASSERT_EQ(shown.size(), plain.size());
+        ASSERT_EQ(numbers.size(), shown.size());
+        const TArea inside = BoxIn(shown[0], box, set.Width, set.Height);
+        const int endDue = static_cast<int>(std::ceil(box.End * 25 - 1e-6)); // first picture without it
+        int showing = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const double share = ChangedShare(shown[i], plain[i], inside);
+            const bool due = numbers[i].Number < endDue;
+            EXPECT_EQ(share > 0.35, due) << "picture " << numbers[i].Number << ": " << share;
+            showing += due ? 1 : 0;
+        }
+        EXPECT_EQ(numbers.front().Number, 50);
+        EXPECT_EQ(showing, endDue - 50);
     }
 }
 

@@ -108,6 +108,7 @@ struct TFullDecode {
     std::string Error;           // empty when every packet decoded
     int VideoFrames = 0;
     int AudioFrames = 0;
+    double VideoStart = -1;      // seconds: the first picture's time
     double VideoEnd = 0;         // seconds: the last picture's time plus its duration
     double AudioEnd = 0;         // seconds: the end of the last audio frame
     double Start = 0;            // seconds: the container's start time
@@ -188,6 +189,8 @@ inline TFullDecode DecodeWholeFile(const std::filesystem::path& path)
             if (k == 0) {
                 ++result.VideoFrames;
                 if (pts != AV_NOPTS_VALUE) {
+                    const double time = pts * av_q2d(tb);
+                    result.VideoStart = result.VideoStart < 0 ? time : std::min(result.VideoStart, time);
                     result.VideoEnd = std::max(result.VideoEnd, (pts + frame->pkt_duration) * av_q2d(tb));
                 }
             } else {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "tests/engine/DecodedMedia.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/fixtures/DvdFixture.h"
+#include "tests/fixtures/FixtureFrames.h"
 #include "tests/fixtures/FixtureProbe.h"
 #include "tests/fixtures/FixtureFiles.h"
 #include "tests/fixtures/PacketTimings.h"
@@ -260,6 +263,127 @@ TEST_P(DVDConversionSubtitle, CarriesTheChosenSubtitleOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Title1, DVDConversionSubtitle, ::testing::Values(TSubtitleCase{0, 0}, TSubtitleCase{0x20, 1}));
+
+// When each subpicture of a file's first subtitle stream shows, decoded.
+struct TShownSubtitle {
+    double Time = 0; // s, the packet's
+    double Show = 0; // s after Time
+    double Hide = 0;
+};
+
+std::vector<TShownSubtitle> ShownSubtitles(const fs::path& file)
+{
+    std::vector<TShownSubtitle> shown;
+    AVFormatContext* ic = nullptr;
+    if (ff::avformat_open_input(&ic, file.string().c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << file;
+        return shown;
+    }
+    ff::avformat_find_stream_info(ic, nullptr);
+    int index = -1;
+    vek::TCodecContextPtr decoder;
+    for (unsigned i = 0; i < ic->nb_streams && index < 0; ++i) {
+        const AVCodecParameters* par = ic->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+            const AVCodec* codec = ff::avcodec_find_decoder(par->codec_id);
+            decoder.reset(ff::avcodec_alloc_context3(codec));
+            ff::avcodec_parameters_to_context(decoder.get(), par);
+            if (codec && ff::avcodec_open2(decoder.get(), codec, nullptr) >= 0) {
+                index = static_cast<int>(i);
+            }
+        }
+    }
+    vek::TPacketPtr packet(ff::av_packet_alloc());
+    while (index >= 0 && ff::av_read_frame(ic, packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            AVSubtitle sub{};
+            int got = 0;
+            if (ff::avcodec_decode_subtitle2(decoder.get(), &sub, &got, packet.get()) >= 0 && got) {
+                shown.push_back({static_cast<double>(packet->pts) * av_q2d(ic->streams[index]->time_base),
+                                 sub.start_display_time / 1000.0, sub.end_display_time / 1000.0});
+                ff::avsubtitle_free(&sub);
+            }
+        }
+        ff::av_packet_unref(packet.get());
+    }
+    decoder.reset();
+    ff::avformat_close_input(&ic);
+    return shown;
+}
+
+// How far two pictures differ over a rectangle: the mean of the absolute differences of
+// their red, green and blue values.
+double MeanDifference(const TFixturePicture& a, const TFixturePicture& b, int x, int y, int width, int height)
+{
+    double sum = 0;
+    for (int row = y; row < y + height; ++row) {
+        for (int column = x; column < x + width; ++column) {
+            const auto p = a.Pixel(column, row);
+            const auto q = b.Pixel(column, row);
+            sum += (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2])) / 3.0;
+        }
+    }
+    return sum / (width * height);
+}
+
+// Title 1's subpicture shows from 0.5 s to 2.5 s; its data lies in the first chapter. A rip of
+// chapters 2 and 3 (1 s to 3 s) shows it from its first picture until 1.5 s in: as a subtitle
+// track whose time is cut to the range, and drawn into the picture.
+TEST_F(DVDConversionTest, SubpictureOnScreenAtTheRangeStartIsKept)
+{
+    TTitleName t;
+    t.From = 2;
+    t.To = 3;
+    t.SubtitleID = 0x20;
+    const TConversionResult soft = Convert(InputName(disc_, t), "soft.mkv");
+    ASSERT_TRUE(soft.Opened) << soft.Error;
+    ASSERT_FALSE(soft.Failed) << soft.Error;
+    ASSERT_EQ(soft.Output.CountOf("subtitle"), 1);
+    const std::vector<TShownSubtitle> shown = ShownSubtitles(dir_.Path() / "soft.mkv");
+    ASSERT_EQ(shown.size(), 1u);
+    const double firstPicture = soft.Decoded.Streams.at(AVMEDIA_TYPE_VIDEO).FirstTime;
+    EXPECT_NEAR(shown[0].Time + shown[0].Show, firstPicture, 0.02);
+    EXPECT_NEAR(shown[0].Time + shown[0].Hide - firstPicture, 1.5, 0.02);
+
+    // Drawn: the same rip with the subpicture burned in, and one without any subtitle.
+    auto burnedRip = [this](int subtitle, bool burn, const std::string& output) {
+        engine_ = std::make_unique<vek::TCustomFFmpeg>();
+        engine_->InitEngine();
+        E().Verbose = 0;
+        AfterInput = [this, burn] {
+            E().SetOption("sburn", burn ? "1" : "0");
+            E().SetOption("qscale", "2"); // little coding noise to tell the pictures apart
+        };
+        TTitleName name;
+        name.From = 2;
+        name.To = 3;
+        name.SubtitleID = subtitle;
+        const TConversionResult r = Convert(InputName(disc_, name), output);
+        EXPECT_TRUE(r.Opened && !r.Failed) << r.Error;
+        return ReadFixturePictures(dir_.Path() / output);
+    };
+    const std::vector<TFixturePicture> burned = burnedRip(0x20, true, "burned.mkv");
+    const std::vector<TFixturePicture> plain = burnedRip(0, false, "plain.mkv");
+    ASSERT_EQ(burned.size(), 50u);
+    ASSERT_EQ(plain.size(), 50u);
+    // The box at 1/8, 3/4 of the 720x576 picture, 1/4 wide and 1/12 high, in 176x144.
+    const int x = 22;
+    const int y = 108;
+    const int width = 44;
+    const int height = 12;
+    // Its colours come from the disc's palette: what counts is that the box is drawn where it
+    // stands, and only there, from the first picture until 1.5 s in.
+    for (const int frame : {0, 12, 35}) {
+        EXPECT_GT(MeanDifference(burned[frame], plain[frame], x, y, width, height), 25)
+            << "picture " << frame << " shows the subpicture";
+        EXPECT_LT(MeanDifference(burned[frame], plain[frame], x, y - 2 * height, width, height), 5)
+            << "picture " << frame << " above the subpicture";
+    }
+    for (const int frame : {40, 49}) {
+        EXPECT_LT(MeanDifference(burned[frame], plain[frame], x, y, width, height), 5)
+            << "picture " << frame << " is after its end";
+    }
+}
 
 // AudioChannels is the channel count of the converted sound unless the task's own options
 // say otherwise; 0 keeps the disc's.

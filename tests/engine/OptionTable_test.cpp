@@ -395,6 +395,16 @@ TEST_F(EngineTest, OptionsSetTheirValues)
              EXPECT_TRUE(e.OptionContexts.OptionNames.empty());
          },
          "unknown names and empty library values are dropped"},
+        {{{"preset", "fast"}, {"profile:v", "high"}, {"no_such_option:v", "1"}},
+         [](auto& e) {
+             ASSERT_EQ(e.PendingPrivateOptions.size(), 2u);
+             EXPECT_EQ(e.PendingPrivateOptions[0].Name, "preset");
+             EXPECT_EQ(e.PendingPrivateOptions[0].Type, AVMEDIA_TYPE_UNKNOWN);
+             EXPECT_EQ(e.PendingPrivateOptions[1].Name, "profile");
+             EXPECT_EQ(e.PendingPrivateOptions[1].Type, AVMEDIA_TYPE_VIDEO);
+             EXPECT_EQ(e.PendingPrivateOptions[1].Value, "high");
+         },
+         "options of encoders and muxers wait for the output's streams"},
         {{{"g", "33"}, {"bf", "2"}},
          [](auto& e) {
              EXPECT_EQ(e.OptionContexts.CodecContexts[AVMEDIA_TYPE_VIDEO]->gop_size, 33);
@@ -577,14 +587,16 @@ TEST_F(EngineTest, TypedSettersFollowTheirRules)
 }
 
 // What a command line may pass on: the table's names, the libraries' generic options (also
-// through the "a"/"v"/"s" prefix), the old libx264 names; nothing else.
+// through the "a"/"v"/"s" prefix), the old libx264 names, the options some encoder or muxer
+// has itself, and codec options for the streams of one type; nothing else.
 TEST_F(EngineTest, KnownOptionNames)
 {
     for (const char* name : {"vcodec", "an", "newaudio", "vpre", "g", "bf", "flags", "strict", "packetsize",
-                             "sws_flags", "ab", "vb", "crf", "me_method", "partitions", "directpred"}) {
+                             "sws_flags", "ab", "vb", "crf", "me_method", "partitions", "directpred", "movflags",
+                             "data_partitioning", "g:v", "b:a", "profile:v", "data_partitioning:v"}) {
         EXPECT_TRUE(vek::TCustomFFmpeg::IsKnownOption(name)) << name;
     }
-    for (const char* name : {"vcodc", "foo", "", "-vcodec", "preset", "movflags", "Vcodec"}) {
+    for (const char* name : {"vcodc", "foo", "", "-vcodec", "Vcodec", "vcodec:v", "g:x", "g:", ":v", "foo:a"}) {
         EXPECT_FALSE(vek::TCustomFFmpeg::IsKnownOption(name)) << name;
     }
 }

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -294,4 +295,75 @@ TEST_F(FFLoggerTest, HandlerExceptionReachesTheComponentCaller)
     EXPECT_THROW(logger_->Log(nullptr, llError, "x"), std::runtime_error);
     // Library lines cannot throw back through C code: the exception is swallowed there.
     EXPECT_NO_THROW(ff::av_log(nullptr, AV_LOG_ERROR, "library line\n"));
+}
+
+// The switch between delivering on the window thread and on the logging thread is flipped
+// while a worker logs (its own lines and the libraries'): each line started after a flip is
+// delivered the new way. Under the thread checker this is also the check that the switch
+// may be changed while workers read it.
+TEST_F(FFLoggerTest, MainThreadSwitchMayFlipWhileAWorkerLogs)
+{
+    auto dispatcher = std::make_shared<TQueuedDispatcher>();
+    SetMainThreadDispatcher(dispatcher);
+    struct TDelivery {
+        std::uint32_t Thread;
+        std::string Msg;
+    };
+    std::mutex deliveredLock;
+    std::vector<TDelivery> delivered;
+    logger_->OnLog = [&](TObject*, std::uint32_t, TLogLevel, const std::string& msg) {
+        std::lock_guard lock(deliveredLock);
+        delivered.push_back({CurrentThreadID(), msg});
+    };
+    const std::uint32_t mainId = CurrentThreadID();
+    std::atomic<std::uint32_t> workerId{0};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        workerId = CurrentThreadID();
+        while (!stop) {
+            logger_->Log(nullptr, llInfo, "component line");
+            ff::av_log(nullptr, AV_LOG_INFO, "library line\n");
+        }
+        ended = true;
+    });
+    // Pumps the window thread's queue until both kinds of line were delivered on thread
+    // `on` after the first `from` deliveries; false when that does not come.
+    auto bothDeliveredOn = [&](std::uint32_t on, size_t from) {
+        for (int round = 0; round < 20000; ++round) {
+            dispatcher->WaitAndProcess(1);
+            std::lock_guard lock(deliveredLock);
+            bool component = false;
+            bool library = false;
+            for (size_t i = from; i < delivered.size(); ++i) {
+                component = component || (delivered[i].Thread == on && delivered[i].Msg == "component line");
+                library = library || (delivered[i].Thread == on && delivered[i].Msg == "library line");
+            }
+            if (component && library) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto count = [&] {
+        std::lock_guard lock(deliveredLock);
+        return delivered.size();
+    };
+    while (workerId == 0) {
+        std::this_thread::yield();
+    }
+
+    EXPECT_TRUE(bothDeliveredOn(workerId, 0)) << "switch off: lines are delivered on the worker";
+    logger_->TriggerEventInMainThread = true;
+    EXPECT_TRUE(bothDeliveredOn(mainId, count())) << "switched on while the worker logs";
+    logger_->TriggerEventInMainThread = false;
+    EXPECT_TRUE(bothDeliveredOn(workerId, count())) << "switched off again";
+
+    stop = true;
+    while (!ended) {
+        dispatcher->WaitAndProcess(1);
+    }
+    worker.join();
+    dispatcher->ProcessPending();
+    SetMainThreadDispatcher(nullptr);
 }

@@ -162,7 +162,11 @@ TEST_F(FFmpegLoaderTest, LibraryPathFolderIsUsedWhenItHoldsTheFile)
     EXPECT_EQ(FolderOf(ff::avutil_version), fs::canonical(dir));
     // libc is not in the folder: it comes through the normal search.
     EXPECT_EQ(FolderOf(ff::fopen), fs::canonical(fs::path("/lib/x86_64-linux-gnu")));
-    loader.Unload(ConverterLibSet);
+    // The filter library, loaded later on its own, from the folder as well.
+    EXPECT_FALSE(loader.Loaded(FilterLibSet));
+    ASSERT_TRUE(loader.Load(FilterLibSet)) << loader.LastError();
+    EXPECT_EQ(FolderOf(ff::avfilter_version), fs::canonical(dir));
+    loader.Unload(ConverterLibSet | FilterLibSet);
     fs::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/IniDocumentCache.h"
 
 #include "tests/platform/TempFolder.h"
 
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <fcntl.h>
 #include <csignal>
 #include <random>
 #include <thread>
@@ -454,6 +456,81 @@ TEST_F(IniFileTest, ThreadsWritingDifferentKeysAllLand)
     }
     EXPECT_EQ(ini.ReadSection("shared").size(), 3u * kKeys);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+}
+
+} // namespace
+} // namespace vek
+
+namespace vek {
+namespace {
+
+// A read may reuse an earlier parse of the file only while the file is the same one: every
+// kind of change another writer makes is seen by the next read.
+class IniFileChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override { TIniDocumentCache::SetSettleTime(std::chrono::nanoseconds(0)); }
+    void TearDown() override { TIniDocumentCache::SetSettleTime(std::chrono::seconds(3)); }
+
+    test::TTempFolder folder;
+    std::string path = folder.File("settings.ini");
+};
+
+void SetModified(const std::string& path, std::time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(IniFileChangeTest, EveryChangeOfTheFileIsReadBack)
+{
+    struct TChange {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        const char* expected;
+    };
+    const std::vector<TChange> changes = {
+        {"replaced by another file of the same size",
+         [](const std::string& p) {
+             test::WriteBytes(p + ".new", "[s]\nk=2\n");
+             std::filesystem::rename(p + ".new", p);
+         },
+         "2"},
+        {"rewritten in place, same size, time set back to an older second",
+         [](const std::string& p) {
+             test::WriteBytes(p, "[s]\nk=3\n");
+             SetModified(p, 1'000'000'000);
+         },
+         "3"},
+        {"written through another object",
+         [](const std::string& p) { TIniFile(p).WriteString("s", "k", "4"); }, "4"},
+        {"removed", [](const std::string& p) { std::filesystem::remove(p); }, "none"},
+        {"grown past the readable size",
+         [](const std::string& p) { test::WriteBytes(p, "[s]\nk=5\n" + std::string(TIniFile::MaxFileSize, ';')); },
+         "none"},
+    };
+    for (const TChange& c : changes) {
+        test::WriteBytes(path, "[s]\nk=1\n");
+        SetModified(path, 1'500'000'000);
+        const TIniFile ini(path);
+        ASSERT_EQ(ini.ReadString("s", "k", "none"), "1") << c.name;
+        ASSERT_EQ(ini.ReadString("s", "k", "none"), "1") << c.name; // a second read of the same file
+        c.change(path);
+        EXPECT_EQ(ini.ReadString("s", "k", "none"), c.expected) << c.name;
+        EXPECT_EQ(ini.ValueExists("s", "k"), std::string(c.expected) != "none") << c.name;
+    }
+}
+
+// Without the test's settle time: a file that has just changed is read afresh, so a quick
+// rewrite inside one tick of a coarse file clock is not missed.
+TEST(IniFileFreshTest, AJustWrittenFileIsReadAfreshEachTime)
+{
+    test::TTempFolder folder;
+    const std::string path = folder.File("fresh.ini");
+    const TIniFile ini(path);
+    for (int i = 0; i < 20; ++i) {
+        test::WriteBytes(path, "[s]\nk=" + std::to_string(i % 10) + "\n");
+        EXPECT_EQ(ini.ReadInteger("s", "k", -1), i % 10);
+    }
 }
 
 } // namespace

@@ -129,7 +129,8 @@ TEST(LocalTimeTest, NowIsTheCurrentLocalTime)
     const TDateTime now = Now();
     const std::time_t after = std::time(nullptr);
     EXPECT_GE(now, UnixTimeToLocalDateTime(before));
-    EXPECT_LE(now, UnixTimeToLocalDateTime(after + 1));
+    // time() reads a coarser clock that can lag the precise one by a few milliseconds.
+    EXPECT_LE(now, UnixTimeToLocalDateTime(after + 2));
 }
 
 struct TFormatCase {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -66,6 +67,21 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
     AvCheck(avformat_find_stream_info(input.get(), nullptr), "read DVD stream information");
 
     TDemuxResult result;
+    // Subpictures are decoded to read their display times.
+    std::map<int, TCodecContextPtr> subtitleDecoders;
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVCodecParameters* par = input->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+            continue;
+        }
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        TCodecContextPtr context(avcodec_alloc_context3(codec));
+        if (!codec || !context || avcodec_parameters_to_context(context.get(), par) < 0 ||
+            avcodec_open2(context.get(), codec, nullptr) < 0) {
+            throw std::runtime_error("cannot open the subtitle decoder");
+        }
+        subtitleDecoders[static_cast<int>(i)] = std::move(context);
+    }
     double first = std::numeric_limits<double>::max();
     double last = std::numeric_limits<double>::lowest();
     TPacketPtr packet = NewPacket();
@@ -83,6 +99,16 @@ TDemuxResult DemuxDvdStream(TDVDStream* stream)
                 result.AudioFrame = packet->duration * av_q2d(st->time_base);
             }
             result.AudioEnd = std::max(result.AudioEnd, start + packet->duration * av_q2d(st->time_base));
+        }
+        const auto decoder = subtitleDecoders.find(packet->stream_index);
+        if (decoder != subtitleDecoders.end()) {
+            AVSubtitle sub{};
+            int got = 0;
+            if (avcodec_decode_subtitle2(decoder->second.get(), &sub, &got, packet.get()) >= 0 && got) {
+                result.Subtitles.push_back({packet->pts * av_q2d(st->time_base), sub.start_display_time / 1000.0,
+                                            sub.end_display_time / 1000.0});
+                avsubtitle_free(&sub);
+            }
         }
         av_packet_unref(packet.get());
     }

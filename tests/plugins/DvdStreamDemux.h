@@ -14,6 +14,13 @@ struct TDemuxedStream {
     int Channels = 0;
 };
 
+// One decoded subpicture: its packet's time and when it shows and hides after that.
+struct TDemuxedSubtitle {
+    double Time = 0.0; // s
+    double Show = 0.0; // s after Time
+    double Hide = 0.0;
+};
+
 struct TDemuxResult {
     std::vector<TDemuxedStream> Streams;
     double VideoSeconds = 0.0; // from the first video packet's start to the last one's end
@@ -22,6 +29,7 @@ struct TDemuxResult {
     double AudioFrame = 0.0;   // seconds of the first audio packet
     double VideoEnd = -1.0;    // latest end of a video / audio packet in seconds; -1: none
     double AudioEnd = -1.0;
+    std::vector<TDemuxedSubtitle> Subtitles; // in packet order
     int Count(const std::string& type) const;
 };
 

@@ -304,6 +304,56 @@ TEST_F(DvdStreamTest, EarlierRangeEndsItsAudioWithItsLastPicture)
     EXPECT_NEAR(all.AudioEnd, all.VideoEnd, all.AudioFrame + 0.01);
 }
 
+struct TSubpictureCase {
+    const char* Label;
+    int From, To;
+    double Time; // s after the range's first picture
+    double Hide; // s after the subpicture's time
+};
+
+void PrintTo(const TSubpictureCase& c, std::ostream* os) { *os << c.Label; }
+
+class DvdStreamSubpicture : public DvdStreamTest, public ::testing::WithParamInterface<TSubpictureCase> {};
+
+// Title 1's subpicture shows from 0.5 s to 2.5 s; its data lies in the first chapter (0-1 s).
+// A range shows it for the part of its time that falls in the range: one that starts while it
+// shows opens with it, one that ends before it hides ends it.
+TEST_P(DvdStreamSubpicture, ShowsWhatIsOnScreenAtTheRangeStart)
+{
+    const TSubpictureCase& c = GetParam();
+    TStreamPtr s = Open(Name(folder_, 1, c.From, c.To, 0xC0, 0x20));
+    ASSERT_TRUE(s);
+    const vektest::TDemuxResult r = vektest::DemuxDvdStream(s.get());
+    ASSERT_EQ(r.Count("subtitle"), 1);
+    ASSERT_EQ(r.Subtitles.size(), 1u);
+    const vektest::TDemuxedSubtitle& sub = r.Subtitles[0];
+    EXPECT_NEAR(sub.Time - r.FirstVideo, c.Time, 0.02);
+    EXPECT_NEAR(sub.Show, 0.0, 0.001);
+    EXPECT_NEAR(sub.Hide, c.Hide, 0.02);
+    // The stream is still whole packs that read back the same after a seek.
+    const std::int64_t size = DVDStreamSize(s.get());
+    EXPECT_EQ(size % 2048, 0);
+    ASSERT_EQ(DVDStreamSeek(s.get(), 0, SEEK_SET), 0);
+    const std::vector<std::uint8_t> whole = ReadToEnd(s.get());
+    ASSERT_EQ(static_cast<std::int64_t>(whole.size()), size);
+    for (size_t pack = 0; pack < whole.size(); pack += 2048) {
+        ASSERT_EQ(std::memcmp(&whole[pack], "\x00\x00\x01\xBA", 4), 0) << "pack " << pack / 2048;
+    }
+    ASSERT_EQ(DVDStreamSeek(s.get(), 1000, SEEK_SET), 1000);
+    std::vector<std::uint8_t> part(5000);
+    ASSERT_EQ(DVDStreamRead(s.get(), part.data(), 5000), 5000);
+    EXPECT_EQ(std::memcmp(part.data(), whole.data() + 1000, 5000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Title1, DvdStreamSubpicture,
+    ::testing::Values(TSubpictureCase{"WholeTitle", 0, 99, 0.5, 2.0},
+                      TSubpictureCase{"Chapters2To3", 2, 3, 0.0, 1.5},
+                      TSubpictureCase{"Chapter3", 3, 3, 0.0, 0.5},
+                      TSubpictureCase{"Chapter2", 2, 2, 0.0, 1.0},
+                      TSubpictureCase{"Chapters1To2", 1, 2, 0.5, 1.5},
+                      TSubpictureCase{"Chapter1", 1, 1, 0.5, 0.5}),
+    [](const ::testing::TestParamInfo<TSubpictureCase>& info) { return std::string(info.param.Label); });
+
 // "opendvd:PATH" alone takes the last DVDSetParam; keys left out of a list take them too.
 TEST_F(DvdStreamTest, NameWithoutParametersUsesTheLastSetParam)
 {

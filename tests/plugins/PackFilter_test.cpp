@@ -3,8 +3,10 @@
 // other packets become padding of the same size, so the pack keeps its length and layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -123,5 +125,115 @@ TEST(PackFilterTest, KeepsOnlyTheChosenSoundStream)
         EXPECT_EQ(count, expected);
     }
 }
+
+// A sound packet cut from the middle of its stream: an MPEG-2 PES header with a PTS, for
+// AC-3 the substream header (id, frame count, pointer to the first frame), then `tail` bytes
+// that end an earlier frame, then frames of `frameBytes` bytes from there to the packet's end
+// (each starting with the codec's sync bytes). Padding fills the sector. Returns the frames'
+// first byte's offset.
+int MakeCutSoundPack(TPack& pack, bool ac3, int tail, int frameBytes)
+{
+    pack.fill(0);
+    const std::uint8_t header[14] = {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x89, 0xC3, 0xF8};
+    std::copy(std::begin(header), std::end(header), pack.begin());
+    constexpr int Offset = 14;
+    constexpr int Payload = 1900;
+    const int length = 3 + 5 + Payload;
+    pack[Offset + 2] = 1;
+    pack[Offset + 3] = ac3 ? 0xBD : 0xC0;
+    pack[Offset + 4] = static_cast<std::uint8_t>(length >> 8);
+    pack[Offset + 5] = static_cast<std::uint8_t>(length & 0xFF);
+    pack[Offset + 6] = 0x81;
+    pack[Offset + 7] = 0x80;
+    pack[Offset + 8] = 5;
+    const std::uint8_t pts[5] = {0x21, 0x00, 0x05, 0xBF, 0x21}; // 1 s
+    std::copy(std::begin(pts), std::end(pts), pack.begin() + Offset + 9);
+    int at = Offset + 14;
+    if (ac3) {
+        pack[at] = 0x80;
+        pack[at + 1] = 2;
+        pack[at + 2] = static_cast<std::uint8_t>((tail + 1) >> 8);
+        pack[at + 3] = static_cast<std::uint8_t>((tail + 1) & 0xFF);
+        at += 4;
+    }
+    const int end = Offset + 6 + length;
+    for (int i = at; i < end; ++i) {
+        pack[i] = static_cast<std::uint8_t>(0x20 + i % 0x50); // never a sync byte
+    }
+    const int frames = at + tail;
+    for (int f = frames; f < end; f += frameBytes) {
+        if (ac3) {
+            pack[f] = 0x0B;
+            if (f + 1 < end) {
+                pack[f + 1] = 0x77;
+            }
+        } else if (f + 3 < end) {
+            // MPEG-1 layer II, no CRC, 192 kbit/s, 48 kHz: 576 bytes a frame.
+            pack[f] = 0xFF;
+            pack[f + 1] = 0xFD;
+            pack[f + 2] = 0xA4;
+            pack[f + 3] = 0x00;
+        }
+    }
+    const int rest = dvddec::SectorSize - end - 6;
+    pack[end + 2] = 1;
+    pack[end + 3] = 0xBE;
+    pack[end + 4] = static_cast<std::uint8_t>(rest >> 8);
+    pack[end + 5] = static_cast<std::uint8_t>(rest & 0xFF);
+    std::fill(pack.begin() + end + 6, pack.end(), 0xFF);
+    return frames;
+}
+
+struct TTailCase {
+    const char* Name;
+    bool Ac3;
+    int Tail;
+};
+
+void PrintTo(const TTailCase& c, std::ostream* os) { *os << c.Name; }
+
+class PackFilterTail : public testing::TestWithParam<TTailCase> {};
+
+TEST_P(PackFilterTail, FirstKeptSoundPacketStartsWithItsStampedFrame)
+{
+    const TTailCase& c = GetParam();
+    TPack pack;
+    const int frames = MakeCutSoundPack(pack, c.Ac3, c.Tail, c.Ac3 ? 768 : 576);
+    const TPack original = pack;
+    EXPECT_EQ(dvddec::DropFrameTail(pack.data(), 14), c.Tail);
+    // The pack keeps its size and the frames their places; the packet keeps its time stamp
+    // and now starts with the first frame, every byte before it being padding or stuffing.
+    EXPECT_TRUE(std::equal(pack.begin() + frames, pack.end(), original.begin() + frames));
+    const dvddec::TStreamSelection selection{c.Ac3 ? 0x80 : 0xC0, 0};
+    dvddec::TChosenPacket chosen[dvddec::MaxChosenPackets];
+    ASSERT_EQ(dvddec::ChosenPackets(pack.data(), selection, chosen, dvddec::MaxChosenPackets), 1);
+    EXPECT_EQ(chosen[0].Pts, 90000);
+    const int off = chosen[0].Offset;
+    const int data = off + 9 + pack[off + 8] + (c.Ac3 ? 4 : 0);
+    EXPECT_EQ(data, frames);
+    const int length = (pack[off + 4] << 8) | pack[off + 5];
+    EXPECT_EQ(off + 6 + length, 14 + 6 + 3 + 5 + 1900) << "the packet still ends where it ended";
+    if (c.Ac3) {
+        EXPECT_EQ(pack[data - 4], 0x80);
+        EXPECT_EQ(pack[data - 3], 2) << "frames starting in the packet";
+        EXPECT_EQ((pack[data - 2] << 8) | pack[data - 1], 1) << "the first frame follows the pointer";
+    }
+    if (c.Tail >= 6) {
+        EXPECT_EQ(pack[14 + 3], 0xBE);
+        EXPECT_EQ(14 + 6 + ((pack[14 + 4] << 8) | pack[14 + 5]), off);
+        EXPECT_TRUE(std::all_of(pack.begin() + 14 + 6, pack.begin() + off, [](std::uint8_t b) { return b == 0xFF; }));
+    } else {
+        EXPECT_EQ(off, 14);
+        EXPECT_TRUE(std::all_of(pack.begin() + off + 14, pack.begin() + off + 14 + c.Tail,
+                                [](std::uint8_t b) { return b == 0xFF; }))
+            << "stuffing after the time stamp";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, PackFilterTail,
+                         testing::Values(TTailCase{"Ac3Aligned", true, 0}, TTailCase{"Ac3ShortTail", true, 3},
+                                         TTailCase{"Ac3Tail", true, 308}, TTailCase{"MpegAligned", false, 0},
+                                         TTailCase{"MpegShortTail", false, 5}, TTailCase{"MpegTail", false, 250}),
+                         [](const testing::TestParamInfo<TTailCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

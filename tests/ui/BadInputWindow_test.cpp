@@ -1,9 +1,13 @@
 // Bad input through the main window: a file that is not media, a disc whose title set's
-// tables are damaged, a disc whose picture file was cut short, an output folder that goes
-// away during a batch and a full disk. Each says so on its row (or in its box), the rest of
-// the batch goes on, and nothing that held data is deleted.
+// tables are damaged (both copies, or the IFO with a whole backup copy), a disc whose
+// picture file was cut short, an output folder that goes away during a batch and a full
+// disk. Each says so on its row (or in its box), the rest of the batch goes on, and nothing
+// that held data is deleted.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QToolButton>
 
@@ -17,6 +21,10 @@
 #include <set>
 
 #include "app/ui/bridge/TConverterController.h"
+#include "app/ui/bridge/TLogCollector.h"
+#include "app/ui/mainwindow/TMainMenus.h"
+#include "app/ui/mainwindow/TDvdTitlePanel.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "tests/cli/CliTestSupport.h"
 #include "tests/fixtures/DvdFixture.h"
@@ -160,9 +168,10 @@ protected:
     }
 };
 
-// The first title set's tables (VTS_01_0.IFO and its backup) are garbage: its titles cannot
-// be listed or ripped, the second set's title rips, and the damaged files stay as they are.
-TEST_F(BadDiscWindowTest, ATitleSetWithDamagedTables)
+// The first title set's tables (VTS_01_0.IFO and its backup) are garbage: its titles are
+// listed as rows that cannot be read, unchecked, saying why; checked and started they fail
+// with the reason. The second set's title rips, and the damaged files stay as they are.
+TEST_F(BadDiscWindowTest, ATitleSetWhoseTwoCopiesAreDamaged)
 {
     TWindowRig rig;
     vek::TMainWindow& w = rig.Show();
@@ -170,44 +179,148 @@ TEST_F(BadDiscWindowTest, ATitleSetWithDamagedTables)
     std::vector<std::string> garbage;
     for (const char* f : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
         const fs::path file = disc / "VIDEO_TS" / f;
-        garbage.emplace_back(static_cast<size_t>(fs::file_size(file)), '\x5a');
+        garbage.emplace_back(static_cast<size_t>(fs::file_size(file)), f[9] == 'I' ? '\x5a' : '\xa5');
         WriteBytes(file, garbage.back());
     }
-    const std::vector<QString> boxes = OpenAndRip(rig, disc);
+    const QString why = QStringLiteral(
+        "the information of title set 1 cannot be read: VTS_01_0.IFO and its backup copy VTS_01_0.BUP are both damaged");
+    std::vector<QString> boxes = OpenAndRip(rig, disc);
+    // A box for each title that cannot be read, with the reason.
+    std::string shown;
     for (const QString& b : boxes)
-        std::printf("[ note ] box: %s\n", b.toStdString().c_str());
-    for (int r = 0; r < w.lvFiles().RowCount(); ++r)
-        std::printf("[ note ] row %d %s: %s %s\n", r, w.lvFiles().Row(r)->text(0).toStdString().c_str(),
-                    w.lvFiles().Row(r)->text(5).toStdString().c_str(), w.lvFiles().Row(r)->FailMessage().toStdString().c_str());
-    std::vector<QString> rows;
-    for (int r = 0; r < w.lvFiles().RowCount(); ++r)
-        rows.push_back(w.lvFiles().Row(r)->text(0));
-    // The second set's title is listed and ripped in full.
-    int third = -1;
-    for (int r = 0; r < w.lvFiles().RowCount(); ++r)
-        if (w.lvFiles().Row(r)->text(0) == QStringLiteral("DVD Title 3"))
-            third = r;
-    ASSERT_GE(third, 0);
-    EXPECT_EQ(w.lvFiles().Row(third)->text(5), QStringLiteral("100%"));
-    ExpectWhole(rig.Out() / "DVD Title 3_(new).mp4", 2.0);
-    // The first set's titles: left out with a box that says why, or on their rows.
-    for (int r = 0; r < w.lvFiles().RowCount(); ++r) {
-        if (r == third)
-            continue;
-        SCOPED_TRACE(w.lvFiles().Row(r)->text(0).toStdString());
-        EXPECT_NE(w.lvFiles().Row(r)->text(5), QStringLiteral("100%"));
-        EXPECT_FALSE(w.lvFiles().Row(r)->FailMessage().isEmpty());
-    }
-    // A box for each title that cannot be listed.
-    std::set<QString> said(boxes.begin(), boxes.end());
+        shown += "[" + b.toStdString() + "]";
+    ASSERT_EQ(boxes.size(), 2u) << shown;
     for (int t = 1; t <= 2; ++t) {
-        const bool listed = std::any_of(rows.begin(), rows.end(), [&](const QString& r) { return r == QStringLiteral("DVD Title %1").arg(t); });
-        EXPECT_EQ(said.count(QStringLiteral("Title #%1 is invalid").arg(t)), listed ? 0u : 1u) << t;
+        SCOPED_TRACE(t);
+        const QString& box = boxes[static_cast<size_t>(t - 1)];
+        EXPECT_TRUE(box.startsWith(QStringLiteral("Title #%1 is invalid\n").arg(t) + why)) << shown;
     }
-    EXPECT_EQ(boxes.size(), said.size());
+    // Every title has its row, in title order; those that cannot be read are unchecked and
+    // say why, on the row and in its tooltip.
+    const std::vector<QString> captions = {QStringLiteral("DVD Title 1"), QStringLiteral("DVD Title 2"),
+                                           QStringLiteral("DVD Title 3")};
+    ASSERT_EQ(rig.Column(0), captions);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        vek::TFileRowItem* row = w.lvFiles().Row(r);
+        EXPECT_FALSE(row->Checked());
+        EXPECT_EQ(row->text(1), QString());
+        EXPECT_EQ(row->text(5), QStringLiteral("Unreadable"));
+        const QString failure = QStringLiteral("Title #%1 is invalid: ").arg(r + 1) + why;
+        EXPECT_TRUE(row->FailMessage().startsWith(failure)) << row->FailMessage().toStdString();
+        EXPECT_EQ(row->data(3, Qt::ToolTipRole).toString(), row->FailMessage());
+    }
+    // Nothing to trim, crop or mark: the edit commands say why instead of opening a dialog
+    // that shows nothing.
+    w.lvFiles().SelectRow(1);
+    for (QAction* command : {w.Menus().Trim1, w.Menus().Crop1, w.Menus().WaterMark1}) {
+        SCOPED_TRACE(command->text().toStdString());
+        std::vector<QString> shown; // boxes by their text, other windows by their class
+        TOnNextModal closer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown.push_back(box ? box->text() : QString::fromLatin1(modal->metaObject()->className()));
+        });
+        closer.Repeat();
+        command->trigger();
+        EXPECT_TRUE(TWindowRig::RunLoopUntil([&] { return !shown.empty() && !MessageBoxShowing(); }, 10000));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("DVD Title 2\n\nTitle #2 is invalid: ") + why))
+            << shown[0].toStdString();
+    }
+    // The second set's title is listed and ripped in full.
+    EXPECT_TRUE(w.lvFiles().Row(2)->Checked());
+    EXPECT_EQ(w.lvFiles().Row(2)->text(5), QStringLiteral("100%"));
+    EXPECT_TRUE(w.lvFiles().Row(2)->FailMessage().isEmpty());
+    ExpectWhole(rig.Out() / "DVD Title 3_(new).mp4", 2.0);
+
+    // Asked for all the same: the start says it is invalid, and the row keeps the reason.
+    w.lvFiles().Row(0)->SetChecked(true);
+    w.lvFiles().Row(2)->SetChecked(false);
+    {
+        TBoxRecorder recorder;
+        QTest::mouseClick(w.ToolBar().btnDVDStart, Qt::LeftButton);
+        EXPECT_TRUE(rig.WaitBatch());
+        EXPECT_TRUE(TWindowRig::RunLoopUntil([] { return !MessageBoxShowing(); }, 10000));
+        boxes = recorder.Texts;
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], QStringLiteral("Title #1 is invalid"));
+    EXPECT_TRUE(w.lvFiles().Row(0)->FailMessage().startsWith(QStringLiteral("Title #1 is invalid: ") + why))
+        << w.lvFiles().Row(0)->FailMessage().toStdString();
+    EXPECT_EQ(w.lvFiles().Row(0)->text(5), QStringLiteral("Unreadable"));
+    // The row left out of this start still says why it cannot be read.
+    EXPECT_TRUE(w.lvFiles().Row(1)->FailMessage().startsWith(QStringLiteral("Title #2 is invalid: ") + why))
+        << w.lvFiles().Row(1)->FailMessage().toStdString();
+    EXPECT_FALSE(fs::exists(rig.Out() / "DVD Title 1_(new).mp4"));
     EXPECT_EQ(Contents(disc / "VIDEO_TS" / "VTS_01_0.IFO"), garbage[0]);
     EXPECT_EQ(Contents(disc / "VIDEO_TS" / "VTS_01_0.BUP"), garbage[1]);
 }
+
+// 2000 bytes of garbage over the header of an IFO whose backup copy is whole: the window
+// lists the titles, chapters and languages of the undamaged disc and rips them in full; the
+// titles read from the backup copy say so, and so does the log. The damaged file stays.
+class BadDiscGoodBackupWindowTest : public BadDiscWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadDiscGoodBackupWindowTest, ListsAndRipsAsTheUndamagedDisc)
+{
+    TWindowRig rig;
+    vek::TMainWindow& w = rig.Show();
+    const fs::path disc = CopyOfDisc(rig);
+    const fs::path ifo = disc / "VIDEO_TS" / (std::string(GetParam()) + ".IFO");
+    std::string damaged = Contents(ifo);
+    for (size_t i = 0; i < 2000; ++i)
+        damaged[i] = static_cast<char>((i * 131 + 7) % 251);
+    WriteBytes(ifo, damaged);
+    const std::vector<QString> boxes = OpenAndRip(rig, disc);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+
+    const std::vector<QStringList> rows = {
+        {"DVD Title 1", "   0:00:03", "   0:00:03", "   720 x 576", "   MPEG-2", "100%"},
+        {"DVD Title 2", "   0:00:02", "   0:00:02", "   720 x 576", "   MPEG-2", "100%"},
+        {"DVD Title 3", "   0:00:02", "   0:00:02", "   352 x 288", "   MPEG-2", "100%"},
+    };
+    const bool titleTable = std::string(GetParam()) == "VIDEO_TS";
+    ASSERT_EQ(w.lvFiles().RowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        vek::TFileRowItem* row = w.lvFiles().Row(r);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_EQ(row->text(c), rows[static_cast<size_t>(r)][c]) << c;
+        EXPECT_TRUE(row->FailMessage().isEmpty()) << row->FailMessage().toStdString();
+        const bool fromBackup = titleTable || r < 2;
+        EXPECT_EQ(row->data(0, Qt::ToolTipRole).toString(),
+                  fromBackup ? rows[static_cast<size_t>(r)][0] + QStringLiteral("\nread from the backup copy")
+                             : rows[static_cast<size_t>(r)][0]);
+    }
+    // Chapters and languages as on the undamaged disc.
+    w.lvFiles().SelectRow(0);
+    vek::TDvdTitlePanel& panel = w.TitlePanel();
+    ASSERT_EQ(panel.cmbAudioLanguage()->count(), 2);
+    EXPECT_EQ(panel.cmbAudioLanguage()->itemText(0), QStringLiteral("192  English"));
+    EXPECT_EQ(panel.cmbAudioLanguage()->itemText(1), QStringLiteral("193  German"));
+    ASSERT_EQ(panel.cmbSubtitle()->count(), 2);
+    EXPECT_EQ(panel.cmbSubtitle()->itemText(0), QStringLiteral("32  French"));
+    EXPECT_EQ(panel.edtFrom()->text(), QStringLiteral("1"));
+    EXPECT_EQ(panel.edtTo()->text(), QStringLiteral("3"));
+    // The log names the damaged file and the copy read.
+    const QString line = titleTable
+                             ? QStringLiteral("VIDEO_TS.IFO is damaged: the title table was read from the backup copy "
+                                              "VIDEO_TS.BUP (titles 1, 2, 3)")
+                             : QStringLiteral("VTS_01_0.IFO is damaged: title set 1 was read from the backup copy "
+                                              "VTS_01_0.BUP (titles 1, 2)");
+    int said = 0;
+    for (const vek::TLogLine& l : w.LogCollector().LinesAfter(0))
+        said += l.Text.contains(line) && l.Level == vek::llWarning ? 1 : 0;
+    EXPECT_EQ(said, 1);
+    // Ripped in full, pictures and sound.
+    ExpectWhole(rig.Out() / "DVD Title 1_(new).mp4", 3.0);
+    ExpectWhole(rig.Out() / "DVD Title 2_(new).mp4", 2.0);
+    ExpectWhole(rig.Out() / "DVD Title 3_(new).mp4", 2.0);
+    EXPECT_EQ(Contents(ifo), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ifo, BadDiscGoodBackupWindowTest, ::testing::Values("VTS_01_0", "VIDEO_TS"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 3) == "VTS" ? "TitleSet" : "TitleTable"; });
 
 // The first title set's picture file lost its second half: the rows are listed, title 1's
 // rip says that the disc could not be read to its end and keeps what was ripped, and the

@@ -159,9 +159,9 @@ TEST_F(MainWindowStartTest, TheStartReadsTheSettingsIntoTheControls)
         {"0", {}, {}, 0, false, 0, {0}},
         {"128", "1", "3", 128, true, 3, {3}},
         {"77", "0", "0", 77, false, 0, {0}},
-        {{}, "2", "6", 0, false, 6, {6}},   // mute 2 leaves the box as designed
+        {{}, "2", "6", 64, false, 6, {6}},  // mute 2 leaves the box as designed
         {"129", "1", "7", 64, true, 0, {0}}, // no theme 7: "Default", and the menu says so
-        {"abc", {}, "-1", 0, false, 0, {0}},
+        {"abc", {}, "-1", 64, false, 0, {0}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Volume.value_or("-") + "/" + c.Mute.value_or("-") + "/" + c.Skin.value_or("-"));
@@ -188,7 +188,7 @@ TEST_F(MainWindowStartTest, AFreshSettingsFileGivesTheDefaults)
     EXPECT_EQ(w.OutputArea().edDirectory()->text().toStdString(), vek::DefaultOutputFolder());
     EXPECT_EQ(w.SelectedFormatCode, "1");
     EXPECT_EQ(w.SelectedFormatName, "iPod Video MPEG-4");
-    EXPECT_EQ(w.Preview().trcVolume()->value(), 0);
+    EXPECT_EQ(w.Preview().trcVolume()->value(), 64); // heard, at the slider's middle
     EXPECT_FALSE(w.Preview().ckMute()->isChecked());
     // No "skinIndex": the window uses "Default", and the Skin menu checks it.
     EXPECT_EQ(vek::TThemeManager::Current(), 0);

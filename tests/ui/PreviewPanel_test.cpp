@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
@@ -18,13 +19,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/ui/bridge/DesktopOpener.h"
 #include "app/ui/bridge/TPlayerController.h"
@@ -39,10 +44,12 @@
 #include "app/ui/skin/ThemeManager.h"
 #include "app/ui/widgets/TVideoSurface.h"
 #include "media/FFLogger.h"
+#include "tests/fixtures/AudioLevel.h"
 #include "tests/fixtures/DvdFixture.h"
 #include "tests/fixtures/MediaFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/VideoPictureSupport.h"
+#include "tests/ui/WindowBatchSupport.h"
 
 namespace vektest {
 namespace {
@@ -88,6 +95,58 @@ int CountEntries(const char* folder)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
         ++count;
     return count;
+}
+
+// The preview's sound as SDL's file driver writes it instead of a sound card: interleaved
+// 16-bit samples of every channel, in the file given, while alive.
+class TSoundToFile {
+public:
+    explicit TSoundToFile(const std::filesystem::path& file)
+    {
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER"))
+            oldDriver_ = driver;
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    ~TSoundToFile()
+    {
+        if (oldDriver_.empty())
+            unsetenv("SDL_AUDIODRIVER");
+        else
+            setenv("SDL_AUDIODRIVER", oldDriver_.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+    TSoundToFile(const TSoundToFile&) = delete;
+    TSoundToFile& operator=(const TSoundToFile&) = delete;
+
+private:
+    std::string oldDriver_;
+};
+
+struct TSoundHeard {
+    std::size_t Samples = 0; // of all channels, silence included
+    double RmsDb = -200;     // over what lies between the first and the last sound, -200: silence
+};
+
+TSoundHeard ReadSound(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    std::int16_t sample = 0;
+    while (in.read(reinterpret_cast<char*>(&sample), sizeof sample))
+        samples.push_back(sample);
+    TSoundHeard heard;
+    heard.Samples = samples.size();
+    const auto loud = [](std::int16_t v) { return v != 0; };
+    const auto first = std::find_if(samples.begin(), samples.end(), loud);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
+    if (first >= last)
+        return heard;
+    double sum = 0;
+    for (auto it = first; it != last; ++it)
+        sum += (*it / 32768.0) * (*it / 32768.0);
+    heard.RmsDb = 10.0 * std::log10(sum / static_cast<double>(last - first));
+    return heard;
 }
 
 long ResidentKiB()
@@ -357,6 +416,71 @@ TEST_F(PreviewPanelTest, PlayWithAnEmptyListOpensTheAddDvdMenu)
     ExpectButtons(Stopped, "nothing to play");
 }
 
+// Play on an empty list opens the Add DVD menu; what the user adds next plays as soon as its
+// rows are in: a file dropped onto the list, or a disc chosen from that very menu.
+TEST_F(PreviewPanelTest, PlayOnAnEmptyListPlaysWhatIsAddedNext)
+{
+    struct TCase {
+        const char* Name;
+        bool Disc;
+    };
+    for (const TCase& c : {TCase{"a dropped file", false}, TCase{"a disc from the menu", true}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Disc && !MissingDvdTools().empty()) {
+            std::cout << "[ skipped  ] " << c.Name << ": " << MissingDvdTools() << "\n";
+            continue;
+        }
+        MakeAndShow();
+        vek::TListSources& sources = window_->Sources();
+        TOnNextModal menu(
+            [&](QWidget* popup) {
+                popup->close();
+                if (c.Disc) // the menu's own item, as the user picks it
+                    QTimer::singleShot(0, sources.OpenDvdFolder1, &QAction::trigger);
+            },
+            TOnNextModal::Popup);
+        TOnNextModal chooseFolder([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            const std::filesystem::path disc = SharedTestDvd().Folder;
+            dialog->setDirectory(QString::fromStdString(disc.parent_path().string()));
+            dialog->selectFile(QString::fromStdString(disc.string()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Click(Area().imgbtnPlay());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu.Seen() == 1; }, 5000));
+        EXPECT_TRUE(window_->PlayAfterAdd);
+        ExpectButtons(Stopped, "waiting for an add");
+        if (!c.Disc)
+            DropFiles(window_->lvFiles(), {Clip()});
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chooseFolder.Seen() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.Busy(); }, 60000));
+        ASSERT_GT(window_->lvFiles().RowCount(), 0);
+        // The first row plays: its pictures reach the panel.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Pan().PicturesShown() >= 3; }, 10000))
+            << window_->mmoLog().toPlainText().toStdString();
+        EXPECT_FALSE(window_->PlayAfterAdd);
+        ExpectButtons(Playing, "after the add");
+        EXPECT_EQ(window_->lvFiles().SelectedIndex(), 0);
+        EXPECT_GT(Brightest(Pan().grab().toImage(), Pan().PictureRect()), 0);
+        if (!c.Disc) {
+            EXPECT_GE(FrameNumberOf(Pan().Picture()), 0) << "not the clip's picture";
+        }
+        // Consumed: a later add into the stopped preview starts nothing (the play would
+        // have opened the row with the rows, before the add reports back).
+        Click(Area().imgbtnStop());
+        if (!c.Disc) {
+            DropFiles(window_->lvFiles(), {Clip(1.0)});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !sources.Busy(); }, 60000));
+            EXPECT_EQ(window_->lvFiles().RowCount(), 2);
+            EXPECT_FALSE(window_->VADareva().FileOpen());
+            ExpectButtons(Stopped, "a later add");
+        }
+        window_.reset();
+    }
+}
+
 TEST_F(PreviewPanelTest, AFileThatCannotBeOpenedLeavesTheReasonAndStopReturnsTheButtons)
 {
     MakeAndShow();
@@ -395,6 +519,59 @@ TEST_F(PreviewPanelTest, VolumeAndMuteReachThePlayerAndTheSettings)
     QTest::mouseClick(mute, Qt::LeftButton, {}, QPoint(4, mute->height() / 2));
     EXPECT_FALSE(window_->VADareva().Mute());
     EXPECT_EQ(settings_.Get("mute"), "0");
+}
+
+// A settings file without "volume" plays at the volume slider's middle, half the source's
+// loudness (6 dB below it), as the sound driver receives it; a stored 0 is silence, as the
+// slider shows; "mute" stays a choice of its own.
+TEST_F(PreviewPanelTest, AFreshStartIsHeardAtTheSlidersMiddleAndMuteStaysItsOwnChoice)
+{
+    const double sourceDb = ReadAudioLevel(Clip()).RmsDb;
+    ASSERT_GT(sourceDb, -20.0);
+    struct TCase {
+        const char* Name;
+        const char* Volume; // stored, or nullptr
+        bool Mute;          // "mute" = 1 stored
+        int Slider;
+        bool Heard;         // at the slider's share of the source's loudness
+    };
+    const TCase cases[] = {
+        {"fresh settings", nullptr, false, 64, true},
+        {"only mute stored", nullptr, true, 64, false},
+        {"volume 0 stored", "0", false, 0, false},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove(settings_.Path().c_str());
+        if (c.Mute)
+            settings_.Set("mute", "1");
+        if (c.Volume)
+            settings_.Set("volume", c.Volume);
+        const std::filesystem::path sound = settings_.Dir() / ("sound" + std::to_string(n++) + ".raw");
+        {
+            TSoundToFile toFile(sound);
+            MakeAndShow();
+            EXPECT_EQ(Area().trcVolume()->value(), c.Slider);
+            EXPECT_EQ(window_->VADareva().AudioVolume(), c.Slider);
+            EXPECT_EQ(Area().ckMute()->isChecked(), c.Mute);
+            EXPECT_EQ(window_->VADareva().Mute(), c.Mute);
+            AddFileRow(Clip());
+            window_->lvFiles().SelectRow(0);
+            PlayUntilPictures(40); // over a second and a half of the clip
+            Click(Area().imgbtnStop());
+            window_.reset();
+        }
+        const TSoundHeard heard = ReadSound(sound);
+        ASSERT_GT(heard.Samples, 44100u) << "the sound driver got less than a second";
+        if (c.Heard) {
+            EXPECT_NEAR(heard.RmsDb, sourceDb + 20.0 * std::log10(c.Slider / 128.0), 1.0) << "source " << sourceDb << " dB";
+        } else {
+            EXPECT_EQ(heard.RmsDb, -200) << "heard, yet silent by the settings";
+        }
+        // Playing stored nothing.
+        EXPECT_EQ(settings_.Get("volume"), c.Volume ? std::string(c.Volume) : std::string("<none>"));
+    }
 }
 
 TEST_F(PreviewPanelTest, StoredMuteReachesThePlayerAtShow)

@@ -122,6 +122,15 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setInterval(100);
+    lblEndNotice_ = new QLabel(this);
+    lblEndNotice_->setObjectName(QStringLiteral("lblEndNotice"));
+    lblEndNotice_->setWordWrap(true);
+    lblEndNotice_->setTextFormat(Qt::PlainText);
+    lblEndNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblEndNotice_->hide();
+    PowerOffTimer_ = new QTimer(this);
+    PowerOffTimer_->setObjectName(QStringLiteral("PowerOffTimer"));
+    PowerOffTimer_->setInterval(1000);
 
     // Two columns of figures: the task's times on the left, its speed and place on the right.
     auto* figures = new QGridLayout;
@@ -165,6 +174,7 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     layout->addWidget(progbarBatch_);
     layout->addWidget(ckShutDown_);
     layout->addWidget(ckOpen_);
+    layout->addWidget(lblEndNotice_);
     layout->addStretch(1);
     layout->addLayout(buttons);
     setFixedSize(DialogSize());
@@ -174,6 +184,7 @@ TProgressDialog::TProgressDialog(TConverterController& converter, const TGlobalO
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(imgbtnSnap_, &QToolButton::clicked, this, Guarded(this, &TProgressDialog::imgbtnSnapClick));
     connect(Timer1_, &QTimer::timeout, this, Guarded(this, &TProgressDialog::Timer1Timer));
+    connect(PowerOffTimer_, &QTimer::timeout, this, Guarded(this, &TProgressDialog::PowerOffTick));
     connect(&converter_, &TConverterController::progress, this,
             [this](const TProgressInfo& info) { Guarded([&] { OnProgress(info); })(); });
     connect(&converter_, &TConverterController::previewBitmap, this,
@@ -209,6 +220,12 @@ void TProgressDialog::FormShow()
         label->clear();
     }
     ckOpen_->setChecked(true); // the shut-down box keeps its state
+    PowerOffTimer_->stop();
+    powerOffLeft_ = 0;
+    lblEndNotice_->clear();
+    lblEndNotice_->hide();
+    btnCancel_->setText(QStringLiteral("Cancel"));
+    imgbtnSnap_->setEnabled(true);
     ShowPaused(false);
     previewFrame_ = QImage();
     frameChanged_ = false;
@@ -223,6 +240,8 @@ void TProgressDialog::FormShow()
     completed_ = false;
     runningTasks_.clear();
     endedTasks_.clear();
+    failedTasks_.clear();
+    anyWritten_ = false;
     Timer1_->start();
     try {
         converter_.StartTask(converter_.ThreadCount());
@@ -251,6 +270,9 @@ void TProgressDialog::FormCloseQuery()
         stopped_ = true; // closed before the run's end: a cancel
     }
     Timer1_->stop();
+    // A close during the countdown keeps the computer on.
+    PowerOffTimer_->stop();
+    powerOffLeft_ = 0;
     converter_.Stop(true);
 }
 
@@ -352,11 +374,14 @@ void TProgressDialog::OnTerminate(const TTerminateInfo& info)
         endedTasks_.insert(info.TaskIndex);
         figures_.Ended(info.TaskIndex);
         ShowBatch();
-        if (info.Finished) {
+        if (info.ErrorOccurred) {
+            failedTasks_[info.TaskIndex] = QString::fromStdString(info.ErrorMessage);
+        } else if (info.Finished) {
+            anyWritten_ = true;
             if (followed || runningTasks_.empty()) { // not while another task is on show
                 progbarFile_->setValue(100);
             }
-        } else if (!info.ErrorOccurred) {
+        } else {
             stopped_ = true; // stopped from elsewhere: the batch did not run to its end
         }
         return;
@@ -377,25 +402,82 @@ void TProgressDialog::BatchEnded()
     if (!running_) {
         return;
     }
-    // A failed task does not keep the computer on all night; a cancel or a stop means the
-    // user is at the machine, so nothing happens then.
+    // Every task ended, failed ones included: the user left the computer to the batch. A
+    // cancel or a stop means the user is at the machine, so nothing happens then.
     completed_ = !stopped_ && !endedTasks_.empty();
     running_ = false;
+    if (!completed_) {
+        accept();
+        return;
+    }
+    const bool powerOff = ckShutDown_->isChecked() && powerOff_;
+    if (powerOff && !failedTasks_.empty()) {
+        OpenOutputFolder();
+        StartPowerOffCountdown();
+        return;
+    }
     accept();
-    if (completed_) {
-        RunEndActions();
+    OpenOutputFolder();
+    if (powerOff) {
+        powerOff_->PowerOff();
     }
 }
 
-void TProgressDialog::RunEndActions()
+void TProgressDialog::OpenOutputFolder()
 {
-    if (ckOpen_->isChecked() && openFolder_) {
-        const std::string folder = TAppSettings(global_.SettingsIniPath()).OutPutDir();
-        if (folder.size() > 2) {
-            openFolder_(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    // A batch that wrote nothing has nothing to show there.
+    if (!ckOpen_->isChecked() || !openFolder_ || !anyWritten_) {
+        return;
+    }
+    const std::string folder = TAppSettings(global_.SettingsIniPath()).OutPutDir();
+    if (folder.size() > 2) {
+        openFolder_(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    }
+}
+
+void TProgressDialog::StartPowerOffCountdown()
+{
+    Timer1_->stop();
+    btnPause_->setEnabled(false);
+    btnResume_->setEnabled(false);
+    imgbtnSnap_->setEnabled(false);
+    btnCancel_->setText(QStringLiteral("Do Not Shut Down"));
+    powerOffLeft_ = PowerOffDelaySeconds;
+    ShowPowerOffCountdown();
+    lblEndNotice_->show();
+    PowerOffTimer_->start();
+}
+
+void TProgressDialog::ShowPowerOffCountdown()
+{
+    const int failed = static_cast<int>(failedTasks_.size());
+    QString text = QStringLiteral("The computer shuts down in %1 s: %2 %3 failed.")
+                       .arg(powerOffLeft_)
+                       .arg(failed)
+                       .arg(failed == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+    for (const auto& [task, why] : failedTasks_) {
+        const QString caption = task < captions_.size() ? ShortCaption(captions_[task]) : QStringLiteral("Task %1").arg(task + 1);
+        text += QStringLiteral("\n") + caption;
+        const QString reason = why.section(QLatin1Char('\n'), 0, 0);
+        if (!reason.isEmpty()) {
+            text += QStringLiteral(": ") + reason;
         }
     }
-    if (ckShutDown_->isChecked() && powerOff_) {
+    lblEndNotice_->setText(text);
+}
+
+void TProgressDialog::PowerOffTick()
+{
+    if (powerOffLeft_ <= 0) {
+        return; // no countdown runs
+    }
+    --powerOffLeft_;
+    ShowPowerOffCountdown();
+    if (powerOffLeft_ > 0) {
+        return;
+    }
+    accept(); // ends the countdown
+    if (powerOff_) {
         powerOff_->PowerOff();
     }
 }

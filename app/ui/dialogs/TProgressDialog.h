@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -61,9 +62,18 @@ public:
     // The batch ran to its end without a cancel or a stop (what the end actions wait for).
     bool BatchCompleted() const { return completed_; }
     // Every task has ended (the converter's final event, which the dialog also follows by
-    // itself): closes the dialog and, when the batch was not cancelled or stopped and ran a
-    // task, opens the output folder and asks for the power-off as the boxes say. Once per run.
+    // itself). When the batch was not cancelled or stopped and ran a task: opens the output
+    // folder when the box asks and a task wrote its file, and asks for the power-off when
+    // that box asks. The dialog closes, except before a power-off after failed tasks: it then
+    // names them and counts down (PowerOffDelaySeconds; Cancel keeps the computer on).
+    // Once per run.
     void BatchEnded();
+
+    static constexpr int PowerOffDelaySeconds = 60;
+    // The failed tasks and the power-off countdown; hidden otherwise.
+    QLabel* lblEndNotice() const { return lblEndNotice_; }
+    // Ticks the countdown once a second while it runs.
+    QTimer* PowerOffTimer() const { return PowerOffTimer_; }
 
     QLabel* imgPreview() const { return imgPreview_; }
     QLabel* lblTime() const { return lblTime_; }
@@ -97,6 +107,9 @@ public slots:
     void btnResumeClick();
     // Writes the snapshot pictures that the settings ask for.
     void imgbtnSnapClick();
+    // One second of the power-off countdown; at its end the dialog closes and the computer
+    // is switched off.
+    void PowerOffTick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,7 +124,9 @@ private:
     void OnTerminate(const TTerminateInfo& info);
     // Notes an event of the task; true when the figures and the picture follow it.
     bool Follows(int taskIndex);
-    void RunEndActions();
+    void OpenOutputFolder();
+    void StartPowerOffCountdown();
+    void ShowPowerOffCountdown();
     void ShowBatch();
 
     TConverterController& converter_;
@@ -130,6 +145,9 @@ private:
     bool completed_ = false;
     std::set<int> runningTasks_; // tasks of this run heard from that have not ended
     std::set<int> endedTasks_;
+    std::map<int, QString> failedTasks_; // task -> why it failed
+    bool anyWritten_ = false;            // a task of this run wrote its whole file
+    int powerOffLeft_ = 0;               // seconds, while the countdown runs
 
     QLabel* imgPreview_ = nullptr;
     QLabel* lblTime_ = nullptr;
@@ -149,6 +167,8 @@ private:
     QCheckBox* ckOpen_ = nullptr;
     QToolButton* imgbtnSnap_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    QLabel* lblEndNotice_ = nullptr;
+    QTimer* PowerOffTimer_ = nullptr;
 };
 
 } // namespace vek

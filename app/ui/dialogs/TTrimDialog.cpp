@@ -169,6 +169,9 @@ void TTrimDialog::FormShow()
         readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
         box->setPalette(readable);
     }
+    // The earlier row's playback ends first: its last reports reach the window while it
+    // closes, so they cannot land on this showing after the clear.
+    player_->Close(true);
     ClearShowing();
     if (!player_->AVLibLoaded() && !player_->LoadAVLib()) {
         return;

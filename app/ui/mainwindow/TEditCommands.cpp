@@ -3,12 +3,15 @@
 #include <QAction>
 
 #include "app/core/GlobalObject.h"
+#include "app/core/TitleStart.h"
+#include "app/ui/bridge/OpenMessageBox.h"
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/dialogs/TCropDialog.h"
 #include "app/ui/dialogs/TPreferenceDialog.h"
 #include "app/ui/dialogs/TTrimDialog.h"
 #include "app/ui/dialogs/TWaterMarkDialog.h"
 #include "app/ui/mainwindow/TFileList.h"
+#include "app/ui/mainwindow/TFileRowItem.h"
 #include "app/ui/mainwindow/TMainMenus.h"
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
@@ -38,11 +41,22 @@ void TEditCommands::StopPreview()
     window_.imgbtnStopClick();
 }
 
+bool TEditCommands::RefusedUnreadable(int index)
+{
+    const TFileRowItem* row = index >= 0 ? window_.lvFiles().Row(index) : nullptr;
+    if (!row || !row->Unreadable()) {
+        return false;
+    }
+    OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(InvalidTitleCaption),
+                   row->text(0) + QStringLiteral("\n\n") + row->FailMessage());
+    return true;
+}
+
 void TEditCommands::Trim1Click()
 {
     TFileList& list = window_.lvFiles();
     const int index = list.SelectedIndex();
-    if (index < 0) {
+    if (index < 0 || RefusedUnreadable(index)) {
         return;
     }
     StopPreview();
@@ -56,6 +70,9 @@ void TEditCommands::Crop1Click()
 {
     TFileList& list = window_.lvFiles();
     const int index = list.SelectedIndex();
+    if (RefusedUnreadable(index)) {
+        return;
+    }
     StopPreview();
     TCropDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
     dialog.exec();
@@ -65,6 +82,9 @@ void TEditCommands::WaterMark1Click()
 {
     TFileList& list = window_.lvFiles();
     const int index = list.SelectedIndex();
+    if (RefusedUnreadable(index)) {
+        return;
+    }
     StopPreview();
     TWaterMarkDialog dialog(index >= 0 ? list.Row(index) : nullptr, window_.DvdRoot, &window_);
     dialog.exec();

@@ -26,6 +26,8 @@ public:
 
 private:
     void StopPreview();
+    // A row whose title cannot be read has nothing to edit: says why instead (true).
+    bool RefusedUnreadable(int index);
 
     TMainWindow& window_;
     TTrimDialog* trim_ = nullptr;

@@ -20,15 +20,22 @@ void TFileRowItem::SetFailMessage(const QString& text)
     emitDataChanged();
 }
 
+void TFileRowItem::SetReadFailure(const QString& text)
+{
+    readFailure_ = text;
+    emitDataChanged();
+}
+
 QVariant TFileRowItem::data(int column, int role) const
 {
     if (role == Qt::ToolTipRole) {
         // Every column of the list, not only those the row has texts in: the hover shows it anywhere.
-        if (!failMessage_.isEmpty()) {
-            return failMessage_;
+        if (!FailMessage().isEmpty()) {
+            return FailMessage();
         }
         if (column == 0) {
-            return text(0); // the whole path, or the caption the column may have shortened
+            // the whole path, or the caption the column may have shortened
+            return sourceNote_.isEmpty() ? text(0) : text(0) + QLatin1Char('\n') + sourceNote_;
         }
         if (column == columnCount() - 1 && !progressDetail_.isEmpty()) {
             return progressDetail_;

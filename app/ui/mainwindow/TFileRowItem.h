@@ -28,13 +28,22 @@ public:
     const QString& ProgressDetail() const { return progressDetail_; }
 
     // Why the row's last conversion failed; shown when the pointer rests on the row. Empty
-    // clears it.
+    // clears it, back to the read failure when there is one.
     void SetFailMessage(const QString& text);
-    const QString& FailMessage() const { return failMessage_; }
+    const QString& FailMessage() const { return failMessage_.isEmpty() ? readFailure_ : failMessage_; }
+
+    // Why the row's source cannot be read at all (a title whose information is damaged); it
+    // stays with the row.
+    void SetReadFailure(const QString& text);
+    bool Unreadable() const { return !readFailure_.isEmpty(); }
+
+    // A note about how the row's source was read (a title read from a backup copy).
+    void SetSourceNote(const QString& text) { sourceNote_ = text; }
+    const QString& SourceNote() const { return sourceNote_; }
 
     // Tooltips: the failure anywhere on the row; otherwise the whole caption on the first
-    // column (a file's full path, where only its name shows) and the progress detail on the
-    // last. And the ShownNameRole.
+    // column (a file's full path, where only its name shows) with the source note, and the
+    // progress detail on the last. And the ShownNameRole.
     QVariant data(int column, int role) const override;
 
     TlvFilesRecord Record;
@@ -43,6 +52,8 @@ public:
 
 private:
     QString failMessage_;
+    QString readFailure_;
+    QString sourceNote_;
     QString progressDetail_;
 };
 

@@ -9,11 +9,13 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <iterator>
 #include <set>
 
 #include "app/core/AppSettings.h"
+#include "app/core/BackupCopyNotes.h"
 #include "app/core/DriveListing.h"
 #include "app/core/GlobalObject.h"
 #include "app/core/LvFilesRecord.h"
@@ -158,9 +160,11 @@ void TListSources::DvdReadInto(TDvdOpenResult& result)
     case doOpened:
         break;
     }
-    for (int number : result.InvalidTitles) {
+    // The boxes do not wait and stack up, the last on top: opened from the last title to the
+    // first, they are read in title order.
+    for (auto invalid = result.InvalidTitles.rbegin(); invalid != result.InvalidTitles.rend(); ++invalid) {
         OpenMessageBox(&window_, QMessageBox::Warning, QString::fromLatin1(InvalidTitleCaption),
-                       QString::fromStdString(InvalidTitleText(number)));
+                       QString::fromStdString(InvalidTitleMessage(*invalid)));
     }
     if (result.Titles.empty()) {
         OpenMessageBox(&window_, QMessageBox::Information, QString::fromLatin1(NoTitlesCaption),
@@ -178,14 +182,28 @@ void TListSources::DvdReadInto(TDvdOpenResult& result)
     }
     window_.btnClearClick();
     window_.DvdRoot = result.DvdRoot;
-    for (const TDvdTitle& title : result.Titles) {
-        if (list.RowCount() == 0) {
-            list.SetUpTitleColumns();
+    list.SetUpTitleColumns();
+    // In title order; a title that cannot be read keeps its row, unchecked, saying why.
+    auto invalid = result.InvalidTitles.begin();
+    auto addInvalidUpTo = [&](int index) {
+        for (; invalid != result.InvalidTitles.end() && invalid->Index < index; ++invalid) {
+            TFileRowItem* row = list.AddRow(ToQt(InvalidTitleRowTexts(invalid->Index)));
+            row->IsTitle = true;
+            row->Record.TitleIndex = invalid->Index;
+            row->SetChecked(false);
+            row->SetReadFailure(QString::fromStdString(InvalidTitleFailure(invalid->Index + 1, invalid->Reason)));
         }
+    };
+    for (const TDvdTitle& title : result.Titles) {
+        addInvalidUpTo(title.Index);
         TFileRowItem* row = list.AddRow(ToQt(TitleRowTexts(title.Index, title.Info)));
         row->IsTitle = true;
         row->Record = TitleRowRecord(title);
+        if (ReadFromBackupCopy(title.Info)) {
+            row->SetSourceNote(QString::fromLatin1(BackupCopyNote));
+        }
     }
+    addInvalidUpTo(INT_MAX);
     list.SelectRow(0);
     emit dvdOpened(true);
 }

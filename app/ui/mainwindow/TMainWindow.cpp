@@ -200,7 +200,9 @@ void TMainWindow::FormShow()
     QSlider* volume = preview_->trcVolume();
     volume->setRange(0, 128);
     const int stored = settings.Volume();
-    volume->setValue(stored < 0 || stored > 128 ? 64 : stored);
+    volume->setValue(stored < 0 || stored > 128 ? TAppSettings::DefaultVolume : stored);
+    // The player plays at what the slider shows, also when the value did not move it.
+    player_->SetAudioVolume(volume->value());
     // Any other value leaves the box as designed.
     switch (settings.Mute()) {
     case 1:

@@ -26,6 +26,7 @@
 #include "app/ui/bridge/TPlayerController.h"
 #include "app/ui/mainwindow/TFileList.h"
 #include "app/ui/mainwindow/TFileRowItem.h"
+#include "app/ui/mainwindow/TListSources.h"
 #include "app/ui/mainwindow/TMainToolBar.h"
 #include "app/ui/mainwindow/TMainWindow.h"
 #include "app/ui/mainwindow/TPreviewArea.h"
@@ -98,6 +99,10 @@ TPreviewPanel::TPreviewPanel(TMainWindow& window)
             player_.ScreenResized(width, height);
         }
     });
+    // Play on an empty list waits for the next add: files or a disc.
+    TListSources& sources = window_.Sources();
+    connect(&sources, &TListSources::filesAdded, this, [this](int added) { Guarded([this, added] { RowsAdded(added > 0); })(); });
+    connect(&sources, &TListSources::dvdOpened, this, Guarded(this, &TPreviewPanel::RowsAdded));
     bar_->installEventFilter(this);
     volume_->installEventFilter(this);
 }
@@ -177,6 +182,18 @@ void TPreviewPanel::imgbtnPlayClick()
     index = list.SelectedIndex();
     if (index >= 0) {
         OpenRow(index, true);
+    }
+}
+
+void TPreviewPanel::RowsAdded(bool added)
+{
+    if (!window_.PlayAfterAdd) {
+        return;
+    }
+    // Consumed by the add that completed, whatever it brought: play never asks twice.
+    window_.PlayAfterAdd = false;
+    if (added && window_.lvFiles().RowCount() > 0) {
+        imgbtnPlayClick();
     }
 }
 

@@ -49,6 +49,8 @@ private:
     void trcVolumeMouseUp();
     void ckMuteClick(bool checked);
     void lvFilesDoubleClick(QTreeWidgetItem* item);
+    // An add has completed (added: rows came of it): the play that was waiting for it starts.
+    void RowsAdded(bool added);
 
     void ShowPlaying();
     void ShowPaused();
