@@ -37,13 +37,16 @@ const TCommandText kCommands[] = {
     {"version", "usage: vekrip version\n\nThe program's version.\n"},
     {"libs", "usage: vekrip libs\n\nLoads the media libraries and reports their versions.\n"},
     {"titles",
-     "usage: vekrip titles DVD\n\n"
+     "usage: vekrip titles DVD [--detelecine auto|off]\n\n"
      "Lists the titles of a DVD: a drive (/dev/sr0), a folder holding VIDEO_TS, a VIDEO_TS folder\n"
      "or an ISO image. Each title with its length, picture size, chapters, and its audio and\n"
      "subtitle streams with their ids (for rip --audio and --subtitle) and languages. A title\n"
      "whose information cannot be read is listed as invalid with the reason. Every information\n"
      "file (IFO) is on a DVD twice: a damaged one is read from its backup copy (.BUP), and the\n"
-     "titles read so are marked 'read from the backup copy'.\n"},
+     "titles read so are marked 'read from the backup copy'. A 29.97 fps title says what its\n"
+     "pictures are: '23.976 fps film (pulldown)', '29.97 fps video', '29.97 fps telecined film'\n"
+     "(film woven into the video's fields, found by decoding its first frames: --detelecine\n"
+     "off does not look; without it, the window's Film detection preference) or 'mixed'.\n"},
     {"probe",
      "usage: vekrip probe FILE\n\n"
      "Describes a media file: container, programs, streams and metadata. A DVD (drive, folder or\n"

@@ -132,11 +132,7 @@ int main(int argc, char** argv)
         return vek::ParamCommand(argc - 2, argv + 2);
     }
     if (cmd == "titles") {
-        if (argc != 3) {
-            std::fprintf(stderr, "usage: vekrip titles DVD\n");
-            return 2;
-        }
-        return vek::TitlesCommand(argv[2]);
+        return vek::TitlesCommand(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
     return 2;

@@ -43,10 +43,12 @@ struct TDvdOpenResult {
     std::vector<TInvalidTitle> InvalidTitles; // in title order
 };
 
-// Opens a drive's device; drives tells whether a disc is in.
-TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives);
+// Opens a drive's device; drives tells whether a disc is in. filmDetection: 29.97 video
+// titles are also looked at for telecined film (their first frames decoded), which their
+// information then says (DVD_VIDEO_TELECINED).
+TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives, bool filmDetection);
 // Opens a folder or an image file.
-TDvdOpenResult OpenDvdPath(const std::string& path);
+TDvdOpenResult OpenDvdPath(const std::string& path, bool filmDetection);
 
 // The message for an outcome other than doOpened (empty for doPlugInMissing, which ends the
 // command silently): the fixed text, then the plug-in's reason on a line of its own.

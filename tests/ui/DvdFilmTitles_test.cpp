@@ -1,4 +1,5 @@
-// An NTSC disc in the main window: the title list says what each title's pictures are, and
+// An NTSC disc in the main window: the title list says what each title's pictures are (film
+// woven into a video title's fields found with the film detection the preference starts with), and
 // the film title ripped with the program's own profile ("as source") keeps its coded frames
 // at their own rate.
 #include <gtest/gtest.h>
@@ -41,12 +42,12 @@ TEST(DvdFilmTitles, TheListSaysWhatEachTitleIsAndFilmIsRippedAsFilm)
     ASSERT_TRUE(rig.WaitSources());
 
     vek::TFileList& list = w.lvFiles();
-    ASSERT_EQ(list.RowCount(), 3);
+    ASSERT_EQ(list.RowCount(), 4);
     const QStringList kinds = {"   MPEG-2, 23.976 fps film (pulldown)", "   MPEG-2, 29.97 fps video",
-                               "   MPEG-2, mixed"};
+                               "   MPEG-2, mixed", "   MPEG-2, 29.97 fps telecined film"};
     const int column = 4; // "Video Format"
     ASSERT_EQ(list.headerItem()->text(column), QStringLiteral("Video Format"));
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 4; ++r)
         EXPECT_EQ(list.Row(r)->text(column), kinds[r]) << "row " << r;
     // Drawn: the kind is written out, the film title's text reaching further than the video
     // title's (neither row selected: the third is).
@@ -76,10 +77,14 @@ TEST(DvdFilmTitles, TheListSaysWhatEachTitleIsAndFilmIsRippedAsFilm)
     EXPECT_GT(videoEnd, 0);
     EXPECT_GT(filmEnd, videoEnd + 20) << "film " << filmEnd << ", video " << videoEnd;
     EXPECT_LT(filmEnd, width - 1) << "the film title's kind is cut off";
+    const int telecinedEnd = textEnd(3);
+    EXPECT_GT(telecinedEnd, videoEnd + 20) << "telecined " << telecinedEnd << ", video " << videoEnd;
+    EXPECT_LT(telecinedEnd, width - 1) << "the telecined title's kind is cut off";
 
     // Only the film title, with the program's own profile (its rate "as source").
     list.Row(1)->SetChecked(false);
     list.Row(2)->SetChecked(false);
+    list.Row(3)->SetChecked(false);
     QTest::mouseClick(w.ToolBar().btnDVDStart, Qt::LeftButton);
     ASSERT_TRUE(rig.WaitBatch());
     EXPECT_EQ(list.Row(0)->text(5), QStringLiteral("100%"));
