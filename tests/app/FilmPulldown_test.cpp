@@ -60,6 +60,9 @@ const TRipCase RipCases[] = {
     {"VideoToDvdNtsc", VideoTitle, 2200, TExpect::Coded},
     {"MixedToDvdNtsc", MixedTitle, 2200, TExpect::WovenFields},
     {"MixedToVcdNtsc", MixedTitle, 2400, TExpect::ShownTwice},
+    // "As source", a mixed title takes the rate of most of it (half film here: film), its video
+    // frames shown at that rate, one in five left out.
+    {"MixedAsSourceToMatroska", MixedTitle, 2500, TExpect::Coded},
     // Telecined film is turned back into its frames where the rate is the source's, and left
     // as it is at 29.97 or with film detection off.
     {"TelecinedAsSourceToMatroska", TelecinedTitle, 2500, TExpect::Coded},
@@ -153,7 +156,9 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
     }
     SCOPED_TRACE("pictures, whole (top|bottom):" + seen);
     const bool pulldown = c.Expect != TExpect::Coded;
-    const bool filmFrames = c.Title == FilmTitle || (c.Title == TelecinedTitle && c.FilmDetection);
+    // A mixed title "as source" is film for the most part here (half of it).
+    const bool mixedAsSource = c.Title == MixedTitle && c.Expect == TExpect::Coded;
+    const bool filmFrames = c.Title == FilmTitle || (c.Title == TelecinedTitle && c.FilmDetection) || mixedAsSource;
     const int expectedRateNum = filmFrames && !pulldown ? 24000 : 30000;
     const double frameSeconds = 1001.0 / expectedRateNum;
 
@@ -168,9 +173,36 @@ TEST_P(FilmPulldown, GivesThePicturesTheTitleShowsAtTheRateItsFramesHave)
     EXPECT_NEAR(read.BaseRate.ToDouble(), expectedRateNum / 1001.0, 1e-3)
         << read.BaseRate.Num << "/" << read.BaseRate.Den;
 
-    const std::vector<TPictureFields> expected = ExpectedPictures(c);
-    ASSERT_EQ(frames.size(), expected.size());
-    for (size_t k = 0; k < frames.size(); ++k) {
+    if (mixedAsSource) {
+        // The film's frames as coded, then the video's at the film's rate: one in five left
+        // out, evenly (five frames apart), the 4/5 of them that its length holds (within one).
+        ASSERT_GT(frames.size(), static_cast<size_t>(FilmFrames));
+        for (size_t k = 0; k < frames.size(); ++k) {
+            EXPECT_EQ(frames[k].Top, frames[k].Bottom) << "picture " << k;
+            if (k < static_cast<size_t>(FilmFrames)) {
+                EXPECT_EQ(frames[k].Whole, static_cast<int>(k)) << "picture " << k;
+            }
+        }
+        const size_t videoShown = frames.size() - FilmFrames;
+        EXPECT_NEAR(static_cast<double>(videoShown), VideoFrames * 4.0 / 5.0, 1.0);
+        EXPECT_EQ(frames[FilmFrames].Whole, 0);
+        EXPECT_EQ(frames.back().Whole, VideoFrames - 1);
+        int lastLeftOut = -1;
+        for (size_t k = FilmFrames + 1; k < frames.size(); ++k) {
+            const int step = frames[k].Whole - frames[k - 1].Whole;
+            EXPECT_TRUE(step == 1 || step == 2) << "picture " << k << ": frame " << frames[k].Whole;
+            if (step == 2) {
+                const int leftOut = frames[k].Whole - 1;
+                if (lastLeftOut >= 0) {
+                    EXPECT_EQ(leftOut - lastLeftOut, 5) << "frame " << leftOut << " left out";
+                }
+                lastLeftOut = leftOut;
+            }
+        }
+    }
+    const std::vector<TPictureFields> expected = mixedAsSource ? std::vector<TPictureFields>{} : ExpectedPictures(c);
+    ASSERT_TRUE(mixedAsSource || frames.size() == expected.size()) << frames.size() << " pictures";
+    for (size_t k = 0; k < expected.size(); ++k) {
         const TFieldFrame& f = frames[k];
         const TPictureFields& want = expected[k];
         if (c.Expect == TExpect::WovenFields) {
