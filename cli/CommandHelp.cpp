@@ -24,6 +24,9 @@ constexpr const char* ConvertingOptions =
     "  --threads N       codec threads of each conversion: 0 (the default) every processor\n"
     "                    core; 1 a single thread, whose outputs are the same from run to run\n"
     "  --jobs N          conversions at once (1, the default: one after another)\n"
+    "  --detelecine auto|off  film woven into the video's fields (3:2) found and turned back into\n"
+    "                    its own 23.976 frames (auto), or left as it is (off); without it: the\n"
+    "                    window's Film detection preference (Automatic when never set)\n"
     "Outputs are named SOURCE_(new).EXT in the folder, or SOURCE_(new_N).EXT when that exists:\n"
     "nothing is ever written over. Exit status: 0 every task finished, 1 a task failed,\n"
     "2 the command line is wrong, 130 interrupted: Ctrl-C (or SIGTERM) at any moment, from the\n"
@@ -34,13 +37,16 @@ const TCommandText kCommands[] = {
     {"version", "usage: vekrip version\n\nThe program's version.\n"},
     {"libs", "usage: vekrip libs\n\nLoads the media libraries and reports their versions.\n"},
     {"titles",
-     "usage: vekrip titles DVD\n\n"
+     "usage: vekrip titles DVD [--detelecine auto|off]\n\n"
      "Lists the titles of a DVD: a drive (/dev/sr0), a folder holding VIDEO_TS, a VIDEO_TS folder\n"
      "or an ISO image. Each title with its length, picture size, chapters, and its audio and\n"
      "subtitle streams with their ids (for rip --audio and --subtitle) and languages. A title\n"
      "whose information cannot be read is listed as invalid with the reason. Every information\n"
      "file (IFO) is on a DVD twice: a damaged one is read from its backup copy (.BUP), and the\n"
-     "titles read so are marked 'read from the backup copy'.\n"},
+     "titles read so are marked 'read from the backup copy'. A 29.97 fps title says what its\n"
+     "pictures are: '23.976 fps film (pulldown)', '29.97 fps video', '29.97 fps telecined film'\n"
+     "(film woven into the video's fields, found by decoding its first frames: --detelecine\n"
+     "off does not look; without it, the window's Film detection preference) or 'mixed'.\n"},
     {"probe",
      "usage: vekrip probe FILE\n\n"
      "Describes a media file: container, programs, streams and metadata. A DVD (drive, folder or\n"
@@ -70,7 +76,8 @@ void PrintRipHelp()
 {
     std::printf("usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID|LANGUAGE]\n"
                 "                      [--subtitle ID] [--trim START,LENGTH|START-END] [--out DIR | -o FILE]\n"
-                "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n\n"
+                "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n"
+                "                      [--detelecine auto|off]\n\n"
                 "Rips DVD titles (a drive, folder or ISO image) with an output profile ('vekrip profiles'),\n"
                 "one output file per title.\n"
                 "  --titles 1,3      the titles to rip (all when absent); a title that cannot be read\n"
@@ -92,7 +99,7 @@ void PrintConvertHelp()
 {
     std::printf("usage: vekrip convert FILE... --profile CODE [--trim START,LENGTH|START-END]\n"
                 "                      [--out DIR | -o FILE] [--fit|--keep-size] [--settings FILE]\n"
-                "                      [--threads N] [--jobs N]\n\n"
+                "                      [--threads N] [--jobs N] [--detelecine auto|off]\n\n"
                 "Converts files with an output profile ('vekrip profiles'), one output per file; a file\n"
                 "that fails does not stop the others.\n"
                 "  --trim START,LENGTH | START-END  the same part of each file: a start and a length, or\n"

@@ -19,14 +19,15 @@ namespace {
 
 constexpr const char* Usage =
     "usage: vekrip convert FILE... --profile CODE [--trim START,LENGTH|START-END] [--out DIR | -o FILE]\n"
-    "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n";
+    "                      [--fit|--keep-size] [--settings FILE] [--threads N] [--jobs N]\n"
+    "                      [--detelecine auto|off]\n";
 
 } // namespace
 
 int ConvertCommand(int argc, char** argv)
 {
     const TCommandArgs args =
-        ParseCommandArgs(argc, argv, {"--profile", "--trim", "--out", "-o", "--settings", "--threads", "--jobs"},
+        ParseCommandArgs(argc, argv, {"--profile", "--trim", "--out", "-o", "--settings", "--threads", "--jobs", "--detelecine"},
                          {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.empty() || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {

@@ -132,6 +132,14 @@ bool CountOption(const TCommandArgs& args, const char* name, int low, int high, 
 
 bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error)
 {
+    if (args.Has("--detelecine")) {
+        const std::string value = args.Value("--detelecine");
+        if (value != "auto" && value != "off") {
+            error = "--detelecine: give auto or off, not '" + value + "'";
+            return false;
+        }
+        load.FilmDetection = value == "auto";
+    }
     return CountOption(args, "--threads", 0, 64, load.CodecThreads, error) &&
            CountOption(args, "--jobs", 1, 16, load.Jobs, error);
 }
@@ -157,6 +165,7 @@ int StartAndRunBatch(const std::string& settingsPath, const TOutputPlace& output
     ReadStartSettings(TAppSettings(settingsFile), context);
     context.CodecThreads = load.CodecThreads;
     context.TasksAtOnce = load.Jobs;
+    context.FilmDetection = load.FilmDetection.value_or(context.FilmDetection);
     TOutputPlace place = outputPlace;
     if (!ReadyOutputPlace(context.OutputFolder, place)) {
         return ExitSomeFailed;

@@ -1,6 +1,7 @@
 #pragma once
 // The steps before a conversion that the converting commands share.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,12 @@ bool OutputPlaceOf(const TCommandArgs& args, int sources, TOutputPlace& place, s
 struct TRunLoad {
     int CodecThreads = 0;
     int Jobs = 1;
+    // --detelecine auto|off (none: the settings file's film detection).
+    std::optional<bool> FilmDetection;
 };
 
-// The load from "--threads N" and "--jobs N" of args; false with the reason in error.
+// The load from "--threads N", "--jobs N" and "--detelecine auto|off" of args; false with
+// the reason in error.
 bool RunLoadOf(const TCommandArgs& args, TRunLoad& load, std::string& error);
 
 using TBatchStart = std::function<TStartResult(const TStartContext& context, std::vector<TBatchRow>& rows)>;

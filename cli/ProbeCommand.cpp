@@ -51,7 +51,7 @@ int ProbeCommand(int argc, char** args)
     if (LooksLikeDvd(args[0])) {
         std::printf("%s: a DVD\n", args[0]);
         std::fflush(stdout);
-        return TitlesCommand(args[0]);
+        return TitlesCommand(args[0], false);
     }
     // Said after the description, or after the error when nothing could be read.
     const TCutShort cut = CheckCutShort(args[0]);

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* Usage =
     "usage: vekrip rip DVD --profile CODE [--titles 1,3] [--chapters A-B] [--audio ID] [--subtitle ID]\n"
     "                      [--trim START,LENGTH|START-END] [--out DIR | -o FILE] [--fit|--keep-size]\n"
-    "                      [--settings FILE] [--threads N] [--jobs N]\n";
+    "                      [--settings FILE] [--threads N] [--jobs N] [--detelecine auto|off]\n";
 
 // The user's choices for the chosen titles; empty error when they parsed.
 struct TRipChoices {
@@ -174,7 +174,8 @@ int RipCommand(int argc, char** argv)
 {
     const TCommandArgs args =
         ParseCommandArgs(argc, argv,
-                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings", "--threads", "--jobs"},
+                         {"--profile", "--titles", "--chapters", "--audio", "--subtitle", "--trim", "--out", "-o", "--settings", "--threads", "--jobs",
+                          "--detelecine"},
                          {"--fit", "--keep-size"});
     if (!args.Error.empty() || args.Positional.size() != 1 || !args.Has("--profile") ||
         (args.Has("--fit") && args.Has("--keep-size"))) {

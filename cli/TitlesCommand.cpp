@@ -4,10 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/AppSettings.h"
 #include "app/core/BackupCopyNotes.h"
 #include "app/core/OptionBuilder.h"
 #include "app/core/TitleStart.h"
+#include "cli/CliSettings.h"
+#include "cli/CommandArgs.h"
 #include "components/DVDPlugIn.h"
+#include "components/DVDTitleCadence.h"
 #include "platform/ProgramFolder.h"
 
 namespace vek {
@@ -23,27 +27,12 @@ std::string DurationText(double seconds)
     return text;
 }
 
-// Frames per 1000 s as "25" or "29.97".
-std::string FrameRateText(int milli)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", milli / 1000.0);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') {
-        s.pop_back();
-    }
-    if (!s.empty() && s.back() == '.') {
-        s.pop_back();
-    }
-    return s;
-}
-
 void PrintTitle(int number, const TDVDTitleInfo& t)
 {
     const TDisplayAspect aspect = TitleDisplayAspect(t);
-    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s fps  %s  %d chapter%s%s%s\n", number,
+    std::printf("Title %d  %s  %d x %d  %lld:%lld  %s  %s  %d chapter%s%s%s\n", number,
                 DurationText(t.Duration).c_str(), t.Width, t.Height, static_cast<long long>(aspect.Num),
-                static_cast<long long>(aspect.Den), FrameRateText(t.FrameRate).c_str(),
+                static_cast<long long>(aspect.Den), DVDVideoKindText(t).c_str(),
                 DVDFormatName(t.VideoFormat).c_str(), t.ChapterCount, t.ChapterCount == 1 ? "" : "s",
                 ReadFromBackupCopy(t) ? "  " : "", ReadFromBackupCopy(t) ? BackupCopyNote : "");
     for (int a = 0; a < t.AudioCount && a < DVD_MAX_AUDIO; ++a) {
@@ -60,7 +49,7 @@ void PrintTitle(int number, const TDVDTitleInfo& t)
 
 } // namespace
 
-int TitlesCommand(const std::string& dvdPath)
+int TitlesCommand(const std::string& dvdPath, bool filmDetection)
 {
     if (!LoadDVDPlugIn(LibAVFolder(), "")) {
         std::fprintf(stderr, "%s\n", DVDPlugInLastError().c_str());
@@ -79,12 +68,30 @@ int TitlesCommand(const std::string& dvdPath)
             std::printf("%s\n", InvalidTitleFailure(i + 1, InvalidTitleReason(i + 1, DVDPlugInLastError())).c_str());
             continue;
         }
+        if (filmDetection) {
+            NoteTelecinedTitle(dvdPath, i, info);
+        }
         PrintTitle(i + 1, info);
         read.emplace_back(i + 1, info);
         ++valid;
     }
     LogBackupCopies(read);
     return valid > 0 ? 0 : 1;
+}
+
+int TitlesCommand(int argc, char** argv)
+{
+    const TCommandArgs args = ParseCommandArgs(argc, argv, {"--detelecine"}, {});
+    const std::string value = args.Value("--detelecine", "auto");
+    if (!args.Error.empty() || args.Positional.size() != 1 || (value != "auto" && value != "off")) {
+        std::fprintf(stderr, "%s%susage: vekrip titles DVD [--detelecine auto|off]\n", args.Error.c_str(),
+                     args.Error.empty() ? "" : "\n");
+        return 2;
+    }
+    const bool filmDetection = args.Has("--detelecine")
+                                   ? value == "auto"
+                                   : TAppSettings(CliGlobal("").SettingsIniPath()).FilmDetection() != 0;
+    return TitlesCommand(args.Positional[0], filmDetection);
 }
 
 } // namespace vek

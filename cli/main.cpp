@@ -46,7 +46,9 @@ void PrintHelp()
                 "                    320x240 (--fit, the default) or the source's size\n"
                 "  --threads N       codec threads of each conversion (rip, convert, transcode): 0, the\n"
                 "                    default, every processor core; 1 a single thread\n"
-                "  --jobs N          conversions at once (rip, convert; 1, the default, one after another)\n\n"
+                "  --jobs N          conversions at once (rip, convert; 1, the default, one after another)\n"
+                "  --detelecine auto|off  turn film woven into the video's fields back into its frames\n"
+                "                    (rip, convert; the window's Film detection preference when absent)\n\n"
                 "options of every command:\n"
                 "  -v, --verbose     show the media libraries' messages as well as warnings; twice for\n"
                 "                    their debugging messages (transcode takes --verbose only: its -v is\n"
@@ -130,11 +132,7 @@ int main(int argc, char** argv)
         return vek::ParamCommand(argc - 2, argv + 2);
     }
     if (cmd == "titles") {
-        if (argc != 3) {
-            std::fprintf(stderr, "usage: vekrip titles DVD\n");
-            return 2;
-        }
-        return vek::TitlesCommand(argv[2]);
+        return vek::TitlesCommand(argc - 2, argv + 2);
     }
     std::fprintf(stderr, "vekrip: unknown command '%s' (try 'vekrip help')\n", cmd.c_str());
     return 2;

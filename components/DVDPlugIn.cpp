@@ -1,5 +1,6 @@
 #include "components/DVDPlugIn.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -206,6 +207,22 @@ void SetDVDParams(const TDVDParams& params)
     }
     TDVDParams copy = params;
     st.SetParam(&copy);
+}
+
+std::string DVDVideoKindText(const TDVDTitleInfo& info)
+{
+    if (info.FrameRate != 29970) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g fps", info.FrameRate / 1000.0);
+        return text;
+    }
+    switch (info.VideoKind) {
+    case DVD_VIDEO_FILM: return "23.976 fps film (pulldown)";
+    case DVD_VIDEO_VIDEO: return "29.97 fps video";
+    case DVD_VIDEO_TELECINED: return "29.97 fps telecined film";
+    case DVD_VIDEO_MIXED: return "mixed";
+    default: return "29.97 fps";
+    }
 }
 
 std::string DVDFormatName(int code)

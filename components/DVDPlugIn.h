@@ -39,6 +39,10 @@ bool GetDVDTitle(int index, TDVDTitleInfo& info);
 void SetDVDParams(const TDVDParams& params);
 // 1 "MPEG-1", 2 "MPEG-2", 3 "MPA", 4 "AC3", 5 "DTS", 6 "LPCM", 7 "SUB", else "Unknown".
 std::string DVDFormatName(int code);
+// What the title's pictures are: "23.976 fps film (pulldown)", "29.97 fps video", "29.97 fps
+// telecined film" or "mixed" for NTSC titles ("29.97 fps" when not known), else the rate
+// ("25 fps").
+std::string DVDVideoKindText(const TDVDTitleInfo& info);
 
 // Forgets the plug-in and its "opendvd:" input (tests; program end). Streams still open keep
 // the library until they close.

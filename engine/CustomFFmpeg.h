@@ -26,6 +26,7 @@
 #include "engine/LoopWork.h"
 #include "engine/OptionValues.h"
 #include "engine/Previewer.h"
+#include "engine/SourceCadence.h"
 #include "engine/SubtitleBurner.h"
 #include "engine/TranscodeTables.h"
 #include "media/BitmapConverter.h"
@@ -104,6 +105,7 @@ public:
     void SetAudioRate(int Hz);                          // "ar"
     void SetAudioChannels(int Channels);                // "ac"
     void SetVideoFilters(const std::string& Text);      // "vf"
+    void SetDetelecine(const std::string& Value);       // "detelecine": "auto" or "off"
     void AddMetadata(const std::string& Key, const std::string& Value); // "metadata"
     // Only as typed calls:
     void SetStartTime(std::int64_t Micros);     // ignored for AV_NOPTS_VALUE
@@ -177,6 +179,9 @@ public:
     bool OpenInputFile(const std::string& FileName);
     // Chapters, stream languages and codec headers that a custom input knows of its content.
     void ApplyInputFacts(AVFormatContext* ic);
+    // How the frames of the input's (first) video stream are shown, from its first pictures
+    // (read ahead for the loop); film with soft pulldown sets the frame rate to its own.
+    void ReadInputCadence(AVFormatContext* ic);
     // Creates the next output with its streams; the new OutputCount, or -1 with LastError.
     int OpenOutputFile(const std::string& FileName, bool JoinFiles);
     // One stream of the type in Container (registered, or about to be, as output FileIndex)
@@ -245,6 +250,10 @@ public:
     std::array<bool, MAX_FILES> InputSought{};
     std::array<std::array<double, MAX_STREAMS>, MAX_FILES> InputTsScale{}; // 0 = no scaling
     std::vector<const AVCodec*> InputDecoders; // per input stream in order; nullptr = none forced
+    // Per input: packets read ahead while the input was opened (the loop takes them first),
+    // and how its video stream's frames are shown, as they told.
+    std::array<std::deque<TPacketPtr>, MAX_FILES> InputReadAhead;
+    std::array<TSourceCadence, MAX_FILES> InputCadence;
     std::array<AVFormatContext*, MAX_FILES> OutputFiles{};
     // The file names as given for each output (CloseAll deletes an output left empty).
     std::array<std::string, MAX_FILES> OutputFileNames;
@@ -315,6 +324,9 @@ public:
     std::uint32_t SubtitleCodecTag = 0;
     // "sburn": the input's subtitles are drawn into the encoded video instead of a track.
     bool BurnSubtitles = false;
+    // "detelecine auto": inputs opened from then on are looked at for film woven into the
+    // video's fields (3:2), which is then turned back into its own frames.
+    bool Detelecine = false;
 
     // 4. Timing and muxing.
     float MuxPreload = 0.5f;
@@ -492,6 +504,8 @@ private:
     void TakePrivateOptions(AVFormatContext* Container, int FileIndex, unsigned FirstStream);
     void SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist);
     void SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position);
+    // Film with soft pulldown encoded at the rate it is shown at: how its frames become that.
+    TPulldown PulldownOf(const TOutputStream& Ost, const TInputStream& Ist) const;
     void OpenEncoder(TOutputStream& Ost, int Position);
     // A text subtitle encoder's styles: the ASS header of the source's opened decoder.
     void TakeSubtitleHeader(TOutputStream& Ost, const TInputStream& Ist);
@@ -545,6 +559,8 @@ private:
     // Fails the run when an output file opened on disk is no longer there (its folder was
     // removed): what is written would go nowhere. written: checked after the trailers.
     void CheckOutputsInPlace(bool written);
+    // The input's next packet: what was read ahead first, then av_read_frame.
+    int ReadInputPacket(int FileIndex, AVPacket* Packet);
     bool route_input_packet(int IstIndex, const AVPacket* Packet);
     void CopyPacket(TOutputStream& Ost, TInputStream& Ist, const AVPacket* Packet);
     void DrainEncoders(int IstIndex);
@@ -568,6 +584,12 @@ private:
     void ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist);
     void FlushVideoFilters(TOutputStream& Ost, TInputStream& Ist);
     int VideoFrameCount(TOutputStream& Ost, std::int64_t SyncPts);
+    // Film with soft pulldown at the rate it is shown at (Pulldown.cpp): the decoded picture's
+    // fields as its display flags show them, paired into pictures (or the picture each pair
+    // starts with), placed by the clock at the start and wherever the source jumps.
+    void emit_pulldown_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts);
+    // Encodes one picture of the pulldown at the next output position.
+    void EncodePulldownPicture(TOutputStream& Ost, AVFrame* Picture, bool Interlaced, bool TopFirst);
     // The picture with the crop bands cut off (the frame itself without bands), following a
     // change of the input's size; nullptr on a crop failure that does not end the run.
     AVFrame* CropVideoPicture(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame);

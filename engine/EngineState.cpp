@@ -140,6 +140,7 @@ void TCustomFFmpeg::ResetOptions()
     SubtitleLanguage.clear();
     SubtitleCodecTag = 0;
     BurnSubtitles = false;
+    Detelecine = false;
 
     // 4. Timing and muxing.
     MuxPreload = 0.5f;
@@ -268,6 +269,10 @@ void TCustomFFmpeg::CloseAll()
     }
     InputFiles.fill(nullptr);
     InputCount = 0;
+    for (std::deque<TPacketPtr>& packets : InputReadAhead) {
+        packets.clear();
+    }
+    InputCadence.fill(TSourceCadence{});
 
     // 4. Matrices, statistics file and the library-held texts.
     IntraMatrix.reset();

@@ -87,6 +87,33 @@ void TCustomFFmpeg::ApplyInputFacts(AVFormatContext* ic)
     }
 }
 
+// The frame rate of film with soft pulldown is the rate of its coded frames: the container's
+// rates tell the field rate, at which each frame would be written twice or more.
+void TCustomFFmpeg::ReadInputCadence(AVFormatContext* ic)
+{
+    const size_t slot = static_cast<size_t>(InputCount);
+    InputReadAhead[slot].clear();
+    InputCadence[slot] = TSourceCadence{};
+    for (unsigned i = 0; i < ic->nb_streams; ++i) {
+        const AVStream* st = ic->streams[i];
+        if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || st->discard == AVDISCARD_ALL) {
+            continue;
+        }
+        const TSourceCadence cadence = ReadSourceCadence(ic, static_cast<int>(i), InputReadAhead[slot], Detelecine);
+        InputCadence[slot] = cadence;
+        if (cadence.Film || cadence.Telecined) {
+            if (Verbose >= 0) {
+                FFLogger().LogFmt(this, llInfo, "Stream #%d.%d is film at %d/%d fps shown at %d/%d fps by %s",
+                                  InputCount, static_cast<int>(i), cadence.CodedRate.num, cadence.CodedRate.den,
+                                  cadence.ShownRate.num, cadence.ShownRate.den,
+                                  cadence.Film ? "repeated fields" : "fields woven 3:2");
+            }
+            FrameRate = cadence.CodedRate;
+        }
+        break;
+    }
+}
+
 bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
 {
     if (InputCount >= MaxFiles) {
@@ -311,6 +338,8 @@ bool TCustomFFmpeg::OpenInputFile(const std::string& FileName)
             break;
         }
     }
+
+    ReadInputCadence(ic);
 
     if (ic->duration != AV_NOPTS_VALUE && ic->duration > TotalDuration) {
         TotalDuration = ic->duration;

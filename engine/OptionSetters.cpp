@@ -261,4 +261,12 @@ void TCustomFFmpeg::SetMatrix(bool Intra, const std::string& Value)
 
 bool TCustomFFmpeg::PendingVideoCodecIsLibx264() const { return EncoderNameAlias(VideoCodecName) == "libx264"; }
 
+void TCustomFFmpeg::SetDetelecine(const std::string& Value)
+{
+    if (Value != "auto" && Value != "off") {
+        throw FFmpegException(FormatText("Invalid detelecine value '%s': auto or off", Value.c_str()));
+    }
+    Detelecine = Value == "auto";
+}
+
 } // namespace vek

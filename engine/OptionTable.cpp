@@ -200,6 +200,7 @@ const TOptionEntry kOptionTable[] = {
         e.AddStreamToLastOutput(AVMEDIA_TYPE_SUBTITLE); }},
     {"slang", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.SubtitleLanguage = v; }},
     {"sburn", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.BurnSubtitles = OptionBool(v); }},
+    {"detelecine", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.SetDetelecine(v); }},
     {"stag", [](TCustomFFmpeg& e, const std::string&, const std::string& v) {
         e.SetCodecTag(AVMEDIA_TYPE_SUBTITLE, v); }},
     {"vc", [](TCustomFFmpeg& e, const std::string&, const std::string& v) { e.VideoChannel = OptionInt(v); }},

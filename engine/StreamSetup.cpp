@@ -71,6 +71,12 @@ void TCustomFFmpeg::BuildInputTables()
             ist.StreamIndex = static_cast<int>(k);
             ist.St = ic->streams[k];
             ist.FromSeek = InputSought[static_cast<size_t>(i)];
+            const TSourceCadence& cadence = InputCadence[static_cast<size_t>(i)];
+            if ((cadence.Film || cadence.Telecined) && cadence.StreamIndex == static_cast<int>(k)) {
+                ist.Film = cadence.Film;
+                ist.Telecined = cadence.Telecined;
+                ist.ShownRate = cadence.ShownRate;
+            }
             if (RateEmulation) {
                 ist.Start = ClockMicros();
             }
@@ -291,6 +297,29 @@ void TCustomFFmpeg::SetupStreamCopy(TOutputStream& Ost, TInputStream& Ist)
     Ost.Enc->time_base = Ist.St->time_base;
 }
 
+namespace {
+
+// Whether an encoder codes at the rate a film is shown at ("29.97" as a profile writes it is
+// 2997/100: near enough to 30000/1001).
+bool AtShownRate(const AVCodecContext* enc, AVRational shown)
+{
+    const AVRational rate = enc->framerate.num > 0 ? enc->framerate : av_inv_q(enc->time_base);
+    return shown.num > 0 && rate.num > 0 && std::fabs(av_q2d(rate) / av_q2d(shown) - 1.0) <= 1e-4;
+}
+
+} // namespace
+
+TPulldown TCustomFFmpeg::PulldownOf(const TOutputStream& Ost, const TInputStream& Ist) const
+{
+    const AVCodecContext* enc = Ost.Enc;
+    if (!Ist.Film || !AtShownRate(enc, Ist.ShownRate)) {
+        return TPulldown::None;
+    }
+    // MPEG-2 at full NTSC height codes fields (DVD, SVCD); smaller and progressive-only
+    // pictures repeat frames.
+    return enc->codec_id == AV_CODEC_ID_MPEG2VIDEO && enc->height >= 480 ? TPulldown::Fields : TPulldown::Frames;
+}
+
 void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, int Position)
 {
     AVCodecContext* enc = Ost.Enc;
@@ -314,7 +343,14 @@ void TCustomFFmpeg::SetupStreamEncoding(TOutputStream& Ost, TInputStream& Ist, i
         Ost.ResampleWidth = in->width - CropLeft - CropRight;
         Ost.ResampleHeight = in->height - CropTop - CropBottom;
         Ost.ResamplePixFmt = in->format;
-        if (FiltersInUse) {
+        Ost.Pulldown = PulldownOf(Ost, Ist);
+        // Telecined film at its own rate; at the rate it is shown at its fields stay as they are.
+        Ost.Detelecine = Ist.Telecined && !AtShownRate(enc, Ist.ShownRate);
+        if (Ost.Pulldown == TPulldown::Fields) {
+            // Woven fields are coded as fields, the field order in each picture.
+            enc->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        }
+        if (FiltersInUse || Ost.Detelecine) {
             ConfigureFilterGraph(Ost, Ist);
         }
         break;
@@ -750,6 +786,8 @@ void TCustomFFmpeg::SeekInputsByMappedClock()
             }
         }
         const std::int64_t target = start + clock;
+        // What was read ahead at the opening lies before the seek.
+        InputReadAhead[static_cast<size_t>(i)].clear();
         if (!SeekToKeyframeBefore(ic, stream, target) && Verbose > 0) {
             FFLogger().LogFmt(this, llVerbose, "%s: could not seek to position %0.3f", ic->url ? ic->url : "",
                               static_cast<double>(target) / AV_TIME_BASE);

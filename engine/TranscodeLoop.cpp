@@ -179,7 +179,7 @@ void TCustomFFmpeg::TranscodeLoop()
         }
 
         AVFormatContext* ic = InputFiles[static_cast<size_t>(fileIndex)];
-        const int readResult = ff::av_read_frame(ic, packet.get());
+        const int readResult = ReadInputPacket(fileIndex, packet.get());
         if (readResult == AVERROR(EAGAIN)) {
             noPacket[static_cast<size_t>(fileIndex)] = true;
             ++noPacketCount;
@@ -283,6 +283,17 @@ void TCustomFFmpeg::TranscodeLoop()
         packetEnd.FileIndex = fileIndex;
         DeliverWork(packetEnd);
     }
+}
+
+int TCustomFFmpeg::ReadInputPacket(int FileIndex, AVPacket* Packet)
+{
+    std::deque<TPacketPtr>& ahead = InputReadAhead[static_cast<size_t>(FileIndex)];
+    if (ahead.empty()) {
+        return ff::av_read_frame(InputFiles[static_cast<size_t>(FileIndex)], Packet);
+    }
+    ff::av_packet_move_ref(Packet, ahead.front().get());
+    ahead.pop_front();
+    return 0;
 }
 
 void TCustomFFmpeg::CheckOutputsInPlace(bool written)

@@ -73,6 +73,11 @@ struct TGraphFree {
 };
 using TGraphPtr = std::unique_ptr<AVFilterGraph, TGraphFree>;
 
+// Film with soft pulldown encoded at the rate it is shown at (4 frames as 5): pictures made of
+// the fields its display flags show, in their order (for encoders that code fields), or the
+// frame each such picture starts with.
+enum class TPulldown { None, Fields, Frames };
+
 struct TInputStream {
     int FileIndex = 0;
     int StreamIndex = 0;
@@ -99,6 +104,11 @@ struct TInputStream {
     // the encoding side is behind; -1: none. Its own scaler for that.
     int EarlyScaleOst = -1;
     TSwsPtr EarlyScaler;
+    // Video: film with soft pulldown, or film telecined into the fields (found when asked
+    // for), and the rate it is shown at.
+    bool Film = false;
+    bool Telecined = false;
+    AVRational ShownRate{0, 1};
 };
 
 struct TInputFile {
@@ -145,6 +155,14 @@ struct TOutputStream {
     // Two stages: its pictures arrive cropped from the reading side, and scaled too when that
     // side had the time.
     bool PreparedEarly = false;
+    TPulldown Pulldown = TPulldown::None;
+    bool Detelecine = false; // the graph turns telecined film back into its frames
+    bool PulldownStarted = false; // placed on the clock (again after a jump of the source)
+    std::int64_t PulldownOrigin = 0; // the output position it was placed at, encoder time base
+    std::int64_t ShownFields = 0;    // fields shown since then
+    TFramePtr HeldField;          // Fields: the picture whose last field waits for its pair
+    bool HeldTop = false;         // which field of it that is
+    TFramePtr Woven;              // a picture woven from the fields of two
     TGraphPtr Graph;         // the filter graph when filters or deinterlacing are used
     AVFilterContext* GraphSource = nullptr;
     AVFilterContext* GraphSink = nullptr;

@@ -88,10 +88,13 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
     // first filter: the graph starts its threads then).
     graph->nb_threads = ThreadCount;
     const AVRational sar = in->sample_aspect_ratio.num ? in->sample_aspect_ratio : AVRational{1, 1};
-    Ost.GraphSource =
-        AddFilter(graph, "buffer", "src",
-                  FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", in->width,
-                             in->height, in->format, sar.num, sar.den));
+    std::string source = FormatText("video_size=%dx%d:pix_fmt=%d:time_base=1/1000000:pixel_aspect=%d/%d", in->width,
+                                    in->height, in->format, sar.num, sar.den);
+    if (Ost.Detelecine) {
+        // Decimation times the film's frames from the rate the fields come at.
+        source += FormatText(":frame_rate=%d/%d", Ist.ShownRate.num, Ist.ShownRate.den);
+    }
+    Ost.GraphSource = AddFilter(graph, "buffer", "src", source);
     Ost.GraphSink = AddFilter(graph, "buffersink", "out", "");
     const AVPixelFormat formats[] = {enc->pix_fmt};
     if (ff::av_opt_set_bin(Ost.GraphSink, "pix_fmts", reinterpret_cast<const std::uint8_t*>(formats), sizeof formats,
@@ -99,7 +102,15 @@ void TCustomFFmpeg::ConfigureFilterGraph(TOutputStream& Ost, TInputStream& Ist)
         throw FFmpegException("Error opening filters!");
     }
     AVFilterContext* last = Ost.GraphSource;
-    if (Deinterlace) {
+    if (Ost.Detelecine) {
+        // Telecined film back to its frames: fields matched into whole frames, then the one
+        // frame in five that repeats another dropped. Its frames are progressive again.
+        AVFilterContext* match = AddFilter(graph, "fieldmatch", "fieldmatch", "combmatch=full");
+        AVFilterContext* decimate = AddFilter(graph, "decimate", "decimate", "");
+        Link(last, match);
+        Link(match, decimate);
+        last = decimate;
+    } else if (Deinterlace) {
         AVFilterContext* yadif = AddFilter(graph, "yadif", "deinterlace", "");
         Link(last, yadif);
         last = yadif;

@@ -223,6 +223,7 @@ AVFrame* TCustomFFmpeg::ScaleVideoPicture(TOutputStream& Ost, TSwsPtr& Scaler, c
     ff::sws_scale(scaler, Picture->data, Picture->linesize, 0, Picture->height, Target->data, Target->linesize);
     Target->interlaced_frame = Picture->interlaced_frame;
     Target->top_field_first = Picture->top_field_first;
+    Target->repeat_pict = Picture->repeat_pict; // the fields a pulldown shows it for
     Target->sample_aspect_ratio = enc->sample_aspect_ratio;
     return Target;
 }
@@ -254,6 +255,10 @@ AVFrame* TCustomFFmpeg::ScaleIfNeeded(TOutputStream& Ost, AVFrame* Frame)
 
 void TCustomFFmpeg::emit_video_frame(TOutputStream& Ost, TInputStream& Ist, AVFrame* Frame, std::int64_t SyncPts)
 {
+    if (Ost.Pulldown != TPulldown::None) {
+        emit_pulldown_frame(Ost, Ist, Frame, SyncPts);
+        return;
+    }
     const int frames = VideoFrameCount(Ost, SyncPts);
     if (frames <= 0) {
         return;

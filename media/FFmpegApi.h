@@ -199,7 +199,11 @@ extern "C" {
     X(av_image_fill_arrays) \
     X(av_get_media_type_string) \
     X(av_frame_alloc) \
-    X(av_frame_free)
+    X(av_frame_free) \
+    X(av_pix_fmt_desc_get) \
+    X(av_pix_fmt_count_planes) \
+    X(av_image_get_linesize) \
+    X(av_image_copy_plane)
 
 #define VEK_FF_SWSCALE(X) \
     X(swscale_version) \

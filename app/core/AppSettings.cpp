@@ -68,6 +68,8 @@ int TAppSettings::Mute() const { return ReadInt(SettingsKey::Mute, 0); }
 void TAppSettings::SetMute(int mute) { WriteInt(SettingsKey::Mute, mute); }
 int TAppSettings::Priority() const { return ReadInt(SettingsKey::Priority, 1); }
 void TAppSettings::SetPriority(int priority) { WriteInt(SettingsKey::Priority, priority); }
+int TAppSettings::FilmDetection() const { return ReadIntWithin(SettingsKey::FilmDetection, 0, 1, 1); }
+void TAppSettings::SetFilmDetection(int on) { WriteInt(SettingsKey::FilmDetection, on ? 1 : 0); }
 int TAppSettings::CodecThreads() const { return ReadIntWithin(SettingsKey::CodecThreads, 0, MaxCodecThreads, 0); }
 void TAppSettings::SetCodecThreads(int threads) { WriteInt(SettingsKey::CodecThreads, threads); }
 int TAppSettings::SimultaneousJobs() const

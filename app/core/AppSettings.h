@@ -18,6 +18,8 @@ inline constexpr const char* Mute = "mute";
 inline constexpr const char* Priority = "priority";
 inline constexpr const char* CodecThreads = "codecThreads";
 inline constexpr const char* SimultaneousJobs = "simultaneousJobs";
+// Film detection: 1 Automatic (telecined film found and turned back into its frames), 0 Off.
+inline constexpr const char* FilmDetection = "filmDetection";
 inline constexpr const char* SnapOutPutDir = "SnapOutPutDir";
 inline constexpr const char* SnapFullSize = "snapFullSize";
 inline constexpr const char* SnapSmallSize = "snapSmallSize";
@@ -79,6 +81,9 @@ public:
     void SetMute(int mute);
     int Priority() const;
     void SetPriority(int priority);
+    // 1 Automatic (also when absent or malformed), 0 Off.
+    int FilmDetection() const;
+    void SetFilmDetection(int on);
     // Codec threads of every task (0..MaxCodecThreads, default 0) and tasks run at once
     // (1..MaxSimultaneousJobs, default 1); a stored value outside its range reads as the default.
     int CodecThreads() const;

@@ -48,6 +48,9 @@ struct TStartContext {
     int CodecThreads = 0;
     int TasksAtOnce = 1;
     int Priority = -1;
+    // Film woven into the video's fields is looked for and turned back into its frames
+    // ("filmDetection", or the command line's --detelecine).
+    bool FilmDetection = true;
     // The front end's own refusal of a file row once its source is probed (duration in µs,
     // -1 when not known): the reason, or empty to let the row go on. None: every row goes on.
     std::function<std::string(const TBatchRow& row, std::int64_t duration)> RefuseProbedRow;
@@ -73,7 +76,12 @@ struct TBatchProfile {
     std::string Zoom;
     // The profile has video options: its outputs are meant to hold the source's video.
     bool OffersVideo = false;
+    // Inputs are looked at for telecined film, which is turned back into its frames.
+    bool FilmDetection = true;
 };
+
+// The input option that asks the engine for film detection (for TInputOptions::ExtOptions).
+inline constexpr const char* FilmDetectionOption = "detelecine=auto";
 
 inline constexpr const char* MissingVideoText =
     "the profile's video encoder is not set, so the output would hold no video; choose one under "

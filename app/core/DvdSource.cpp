@@ -10,13 +10,14 @@
 #include "app/core/DriveListing.h"
 #include "app/core/TitleStart.h"
 #include "components/DVDPlugIn.h"
+#include "components/DVDTitleCadence.h"
 #include "platform/ProgramFolder.h"
 
 namespace vek {
 
 namespace {
 
-TDvdOpenResult ReadTitles(const std::string& root)
+TDvdOpenResult ReadTitles(const std::string& root, bool filmDetection)
 {
     TDvdOpenResult result;
     result.DvdRoot = root;
@@ -31,6 +32,9 @@ TDvdOpenResult ReadTitles(const std::string& root)
         TDvdTitle title;
         title.Index = t;
         if (GetDVDTitle(t, title.Info)) {
+            if (filmDetection) {
+                NoteTelecinedTitle(root, t, title.Info);
+            }
             result.Titles.push_back(title);
             read.emplace_back(t + 1, title.Info);
         } else {
@@ -54,7 +58,7 @@ bool PlugInReady(TDvdOpenResult& result)
 
 } // namespace
 
-TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives)
+TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives, bool filmDetection)
 {
     TDvdOpenResult result;
     result.DvdRoot = device;
@@ -65,10 +69,10 @@ TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives)
         result.Outcome = doNoDisc;
         return result;
     }
-    return ReadTitles(device);
+    return ReadTitles(device, filmDetection);
 }
 
-TDvdOpenResult OpenDvdPath(const std::string& path)
+TDvdOpenResult OpenDvdPath(const std::string& path, bool filmDetection)
 {
     TDvdOpenResult result;
     result.DvdRoot = path;
@@ -81,7 +85,7 @@ TDvdOpenResult OpenDvdPath(const std::string& path)
         result.Reason = "'" + path + "' does not exist";
         return result;
     }
-    return ReadTitles(path);
+    return ReadTitles(path, filmDetection);
 }
 
 std::string DvdOpenMessage(const TDvdOpenResult& result)
@@ -121,7 +125,8 @@ std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info
             duration,
             duration,
             blanks + std::to_string(info.Width) + " x " + std::to_string(info.Height),
-            blanks + DVDFormatName(info.VideoFormat),
+            blanks + DVDFormatName(info.VideoFormat) +
+                (info.VideoKind != DVD_VIDEO_UNKNOWN ? ", " + DVDVideoKindText(info) : std::string()),
             ""};
 }
 

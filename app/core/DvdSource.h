@@ -43,10 +43,12 @@ struct TDvdOpenResult {
     std::vector<TInvalidTitle> InvalidTitles; // in title order
 };
 
-// Opens a drive's device; drives tells whether a disc is in.
-TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives);
+// Opens a drive's device; drives tells whether a disc is in. filmDetection: 29.97 video
+// titles are also looked at for telecined film (their first frames decoded), which their
+// information then says (DVD_VIDEO_TELECINED).
+TDvdOpenResult OpenDvdDrive(const std::string& device, TDriveListing& drives, bool filmDetection);
 // Opens a folder or an image file.
-TDvdOpenResult OpenDvdPath(const std::string& path);
+TDvdOpenResult OpenDvdPath(const std::string& path, bool filmDetection);
 
 // The message for an outcome other than doOpened (empty for doPlugInMissing, which ends the
 // command silently): the fixed text, then the plug-in's reason on a line of its own.
@@ -59,7 +61,8 @@ std::string TitleDurationText(double seconds);
 std::string InvalidTitleMessage(const TInvalidTitle& title);
 
 // The texts of a title row: "DVD Title N", then "Duration", "Trim Length", "Frame Size",
-// "Video Format" (each beginning with three blanks) and an empty "Progress".
+// "Video Format" (each beginning with three blanks; the format, then what the pictures are
+// when the plug-in could tell: "MPEG-2, 23.976 fps film (pulldown)") and an empty "Progress".
 std::vector<std::string> TitleRowTexts(int titleIndex, const TDVDTitleInfo& info);
 
 // The Progress column of a title that cannot be read.

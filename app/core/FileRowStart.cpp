@@ -65,6 +65,7 @@ void ReadStartSettings(const TAppSettings& settings, TStartContext& context)
     context.CodecThreads = settings.CodecThreads();
     context.TasksAtOnce = settings.SimultaneousJobs();
     context.Priority = settings.Priority();
+    context.FilmDetection = settings.FilmDetection() != 0;
 }
 
 std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettings& settings,
@@ -77,7 +78,9 @@ std::optional<TBatchProfile> BeginBatch(const TStartContext& context, TAppSettin
         return std::nullopt;
     }
     context.Converter.ClearTasks();
-    return ReadBatchProfile(settings, context.Global);
+    TBatchProfile profile = ReadBatchProfile(settings, context.Global);
+    profile.FilmDetection = context.FilmDetection;
+    return profile;
 }
 
 TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>& rows)
@@ -103,6 +106,9 @@ TStartResult StartFileRows(const TStartContext& context, std::vector<TBatchRow>&
         TInputOptions input;
         InitInputOptions(input);
         input.FileName = row.Caption;
+        if (profile->FilmDetection) {
+            input.ExtOptions = FilmDetectionOption;
+        }
         if (!probe.LoadFile(row.Caption)) {
             result.Errors.push_back(row.Caption + ": " + probe.LastErrMsg());
             continue;

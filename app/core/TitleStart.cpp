@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/core/GlobalObject.h"
+#include "app/core/MixedTitleRate.h"
 #include "app/core/OptionBuilder.h"
 #include "app/core/OutputName.h"
 #include "app/core/catalogue/ProfileCatalogue.h"
@@ -101,6 +102,9 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
 
         TInputOptions input;
         InitInputOptions(input);
+        if (profile->FilmDetection) {
+            input.ExtOptions = FilmDetectionOption;
+        }
         if (row.Record.TrimStart >= 0) {
             input.StartTime = row.Record.TrimStart;
         }
@@ -112,6 +116,10 @@ TStartResult StartTitles(const TStartContext& context, const std::string& dvdRoo
         TOutputOptions output;
         InitOutputOptions(output);
         BuildOptionsForTitle(row.Record, code, output, info, input, context.Question, context.Global);
+        if (output.FrameRate.empty()) {
+            // "As source" for a title of film and video sections: the rate of most of it.
+            output.FrameRate = MixedTitleFrameRate(info);
+        }
         if (const std::string missing = MissingVideoReason(*profile, output, true); !missing.empty()) {
             result.Errors.push_back(row.Caption + ": " + missing);
             converter.RemoveTask(task);

@@ -193,6 +193,20 @@ void PadPacket(std::uint8_t* pack, int offset)
     std::memset(pack + offset + 6, 0xFF, static_cast<size_t>(length));
 }
 
+void AppendVideoPayload(const std::uint8_t* pack, std::vector<std::uint8_t>& out)
+{
+    WalkPack(pack, [&](const TPes& pes) {
+        if (pes.StreamId >= 0xE0 && pes.StreamId <= 0xEF && pes.Length >= 3 && (pack[pes.Offset + 6] & 0xC0) == 0x80) {
+            const int begin = pes.Offset + 9 + pack[pes.Offset + 8];
+            const int end = pes.Offset + 6 + pes.Length;
+            if (begin < end) {
+                out.insert(out.end(), pack + begin, pack + end);
+            }
+        }
+        return true;
+    });
+}
+
 namespace {
 
 // Bytes of the MPEG audio frame whose header starts at p, 0 when p holds no valid header.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace dvddec {
 
@@ -40,6 +41,8 @@ void PadPictureAndSubtitle(std::uint8_t* pack);
 // Turns the PES packet starting at offset into a padding packet of the same size.
 void PadPacket(std::uint8_t* pack, int offset);
 
+// Appends the payload bytes of the pack's video PES packets (the elementary stream) to out.
+void AppendVideoPayload(const std::uint8_t* pack, std::vector<std::uint8_t>& out);
 // A sound packet (AC-3, DTS or MPEG audio) at offset may start with the end of a frame begun
 // in an earlier packet; its time stamp belongs to the first frame that starts in it. Where a
 // range cuts the earlier packets off, those bytes would reach the demuxer alone with the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plugins/dvddec/LanguageNames.h"
+#include "plugins/dvddec/PictureCadence.h"
 
 namespace dvddec {
 
@@ -133,6 +134,12 @@ TDVDTitleInfo ReadTitleInfo(TDvdDisc& disc, int titleNumber)
     TDVDTitleInfo info = MakeTitleInfo(layout);
     const title_info_t* entry = disc.TitleEntry(titleNumber);
     info.AngleCount = entry->nr_of_angles;
+    if (info.FrameRate == 29970) {
+        const TTitleCadence cadence = ScanTitleCadence(disc, layout);
+        info.VideoKind = cadence.Kind;
+        info.ScannedFrames = cadence.Tally.Frames;
+        info.RepeatedFrames = cadence.Tally.Repeated;
+    }
     info.BackupCopies = (disc.TitleTableFromBackup() ? DVD_BACKUP_TITLE_TABLE : 0u) |
                         (disc.TitleSetFromBackup(info.TitleSet) ? DVD_BACKUP_TITLE_SET : 0u);
     return info;

@@ -55,6 +55,20 @@ enum {
     DVD_FORMAT_SUB = 7
 };
 
+/* What a title's pictures are, from the display flags of coded frames sampled across it:
+ * FILM: progressive frames that repeat fields in the 3:2 pattern to be shown at the video
+ * rate (soft pulldown); VIDEO: frames shown as coded; MIXED: sections of both. TELECINED
+ * (film woven into the video's fields) takes decoded pictures to see: the plug-in never
+ * sets it, whoever decodes may. UNKNOWN: no frame could be read (PAL titles are not
+ * sampled: their frames are shown as coded). */
+enum {
+    DVD_VIDEO_UNKNOWN = 0,
+    DVD_VIDEO_VIDEO = 1,
+    DVD_VIDEO_FILM = 2,
+    DVD_VIDEO_MIXED = 3,
+    DVD_VIDEO_TELECINED = 4
+};
+
 #define DVD_MAX_AUDIO 8
 #define DVD_MAX_SUBTITLES 32
 #define DVD_MAX_CHAPTERS 99
@@ -96,7 +110,10 @@ typedef struct TDVDTitleInfo {
     uint32_t Sectors;         /* 3156 2048-byte sectors of the whole title (angle 1) */
     uint32_t ChapterStart[DVD_MAX_CHAPTERS];         /* 3160 milliseconds from the title start */
     uint32_t BackupCopies;    /* 3556 DVD_BACKUP_* bits: what was read from a backup copy */
-    uint8_t Reserved[400];    /* 3560 */
+    int32_t VideoKind;        /* 3560 DVD_VIDEO_*: what the title's pictures are */
+    int32_t ScannedFrames;    /* 3564 coded frames whose display flags were read */
+    int32_t RepeatedFrames;   /* 3568 of them, those that repeat their first field */
+    uint8_t Reserved[388];    /* 3572 */
 } TDVDTitleInfo;
 
 /* Every information file is on the disc twice; when the IFO cannot be read or fails its
@@ -151,6 +168,7 @@ DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, SubtitleCount) == 708, "subtitle co
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, Subtitle) == 712, "subtitle entries at 712");
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, ChapterCount) == 3144, "chapter count at 3144");
 DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, BackupCopies) == 3556, "backup copies at 3556");
+DVDDEC_STATIC_ASSERT(offsetof(TDVDTitleInfo, VideoKind) == 3560, "video kind at 3560");
 DVDDEC_STATIC_ASSERT(sizeof(TDVDParams) == 28, "seven int32 parameters");
 #undef DVDDEC_STATIC_ASSERT
 

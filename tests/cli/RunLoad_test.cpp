@@ -1,4 +1,4 @@
-// --threads and --jobs of the converting commands: the values they take, what they refuse,
+// --threads, --jobs and --detelecine of the converting commands: the values they take, what they refuse,
 // and what they do to a run.
 #include <gtest/gtest.h>
 
@@ -55,6 +55,8 @@ TEST_F(CliRunLoadTest, WrongCountsAreRefusedBeforeAnythingRuns)
         {"--jobs 0", "--jobs: give a number from 1 to 16"},
         {"--jobs 17", "--jobs: give a number from 1 to 16"},
         {"--jobs x", "--jobs: 'x' is not a whole number"},
+        {"--detelecine on", "--detelecine: give auto or off, not 'on'"},
+        {"--detelecine Auto", "--detelecine: give auto or off, not 'Auto'"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Args);

@@ -88,6 +88,42 @@ TEST_F(DvdTitlesCommandTest, ShowsEachTitlesDisplayAspect)
         << run.Output;
 }
 
+// NTSC titles say what their pictures are: film shown at 29.97 by repeated fields, video,
+// sections of both, or film woven into the video's fields, which only film detection finds
+// (on by default: the window's preference is Automatic when never set).
+TEST_F(DvdTitlesCommandTest, SaysWhatEachNtscTitlesPicturesAre)
+{
+    if (!vektest::MissingNtscDvdTools().empty()) {
+        GTEST_SKIP() << vektest::MissingNtscDvdTools();
+    }
+    const struct {
+        const char* Options;
+        const char* TelecinedTitle;
+    } cases[] = {
+        {"", "29.97 fps telecined film"},
+        {" --detelecine auto", "29.97 fps telecined film"},
+        {" --detelecine off", "29.97 fps video"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Options);
+        const TRun run = RunProgram("titles '" + vektest::SharedNtscTestDvd().Folder.string() + "'" + c.Options);
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        const std::string expected =
+            "Title 1  0:00:02  352 x 480  4:3  23.976 fps film (pulldown)  MPEG-2  1 chapter\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n"
+            "Title 2  0:00:02  352 x 480  4:3  29.97 fps video  MPEG-2  1 chapter\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n"
+            "Title 3  0:00:04  352 x 480  4:3  mixed  MPEG-2  1 chapter\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n"
+            "Title 4  0:00:02  352 x 480  4:3  " + std::string(c.TelecinedTitle) + "  MPEG-2  1 chapter\n"
+            "  audio     192 (0xC0)  MPA   2 ch  English\n";
+        EXPECT_EQ(run.Output, expected);
+    }
+    const TRun wrong = RunProgram("titles '" + vektest::SharedNtscTestDvd().Folder.string() + "' --detelecine on");
+    EXPECT_EQ(wrong.ExitCode, 2);
+    EXPECT_EQ(wrong.Output, "usage: vekrip titles DVD [--detelecine auto|off]\n");
+}
+
 TEST_F(DvdTitlesCommandTest, NoDiscIsAnErrorWithTheReason)
 {
     vektest::TTempDir empty;

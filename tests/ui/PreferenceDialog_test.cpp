@@ -1,11 +1,12 @@
 // The preferences dialog: what it shows from the settings file, the pairs that keep one box
-// checked, the quality controls, the speed group, Default, OK and Cancel.
+// checked, the quality controls, the speed group, film detection, Default, OK and Cancel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -248,6 +249,65 @@ TEST(PreferenceDialog, TheSpeedGroupShowsWholeBelowThePriority)
     }
     EXPECT_EQ(dialog.spedCodecThreads()->text(), QStringLiteral("12"));
     EXPECT_EQ(dialog.spedJobs()->text(), QStringLiteral("3"));
+}
+
+// "Film detection:" starts at Automatic, shows what is stored (a malformed value as
+// Automatic), is drawn whole below the speed group, and OK writes the choice; Default shows
+// Automatic again.
+TEST(PreferenceDialog, FilmDetectionShowsTheStoredChoiceAndOkWritesIt)
+{
+    UiApp();
+    TTestSettings settings;
+    {
+        TPreferenceDialog dialog(settings.Path());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QComboBox* combo = dialog.cmbFilmDetection();
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Automatic"));
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("Off"));
+        auto* film = dialog.findChild<QGroupBox*>(QStringLiteral("grpFilm"));
+        auto* speed = dialog.findChild<QGroupBox*>(QStringLiteral("grpSpeed"));
+        ASSERT_NE(film, nullptr);
+        ASSERT_NE(speed, nullptr);
+        EXPECT_GE(film->geometry().top(), speed->geometry().bottom());
+        EXPECT_LT(film->geometry().bottom(), dialog.btnOk()->geometry().top());
+        const QRect at(combo->mapTo(&dialog, QPoint(0, 0)), combo->size());
+        ASSERT_TRUE(dialog.rect().contains(at));
+        EXPECT_GE(combo->width(), combo->sizeHint().width());
+        auto* label = qobject_cast<QLabel*>(combo->parentWidget()->findChildren<QLabel*>().value(0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("Film detection:"));
+        EXPECT_EQ(label->buddy(), combo);
+        // Drawn: the box's text is more than a plain background.
+        const QImage region = dialog.grab().toImage().copy(at).convertToFormat(QImage::Format_RGB32);
+        QSet<QRgb> colours;
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x)
+                colours.insert(region.pixel(x, y));
+        EXPECT_GT(colours.size(), 8);
+
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("Off"));
+        QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(settings.Get("filmDetection"), "0");
+    {
+        TPreferenceDialog dialog(settings.Path());
+        dialog.show();
+        EXPECT_EQ(dialog.cmbFilmDetection()->currentText(), QStringLiteral("Off"));
+        QTest::mouseClick(dialog.btnDefault(), Qt::LeftButton);
+        EXPECT_EQ(dialog.cmbFilmDetection()->currentText(), QStringLiteral("Automatic"));
+        EXPECT_EQ(settings.Get("filmDetection"), "0"); // written only by OK
+        QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    }
+    EXPECT_EQ(settings.Get("filmDetection"), "1");
+    settings.Set("filmDetection", "yes");
+    TPreferenceDialog malformed(settings.Path());
+    malformed.show();
+    EXPECT_EQ(malformed.cmbFilmDetection()->currentText(), QStringLiteral("Automatic"));
 }
 
 TEST(PreferenceDialog, StoredValuesShowAsTheyAreAndQualityFollowsJpg)

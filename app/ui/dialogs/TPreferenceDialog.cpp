@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,12 +44,14 @@ TPreferenceDialog::TPreferenceDialog(std::string settingsPath, QWidget* parent, 
     QGroupBox* snapshot = NewSnapshotGroup();
     QGroupBox* priority = NewPriorityGroup();
     QGroupBox* speed = NewSpeedGroup();
+    QGroupBox* film = NewFilmGroup();
     QHBoxLayout* buttons = NewButtonRow();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(snapshot);
     layout->addWidget(priority);
     layout->addWidget(speed);
+    layout->addWidget(film);
     layout->addStretch(1);
     layout->addLayout(buttons);
 
@@ -148,6 +151,24 @@ QGroupBox* TPreferenceDialog::NewSpeedGroup()
     return speed;
 }
 
+QGroupBox* TPreferenceDialog::NewFilmGroup()
+{
+    auto* film = new QGroupBox(QStringLiteral("Film"), this);
+    film->setObjectName(QStringLiteral("grpFilm"));
+    cmbFilmDetection_ = new QComboBox(film);
+    cmbFilmDetection_->setObjectName(QStringLiteral("cmbFilmDetection"));
+    cmbFilmDetection_->addItems({QStringLiteral("Automatic"), QStringLiteral("Off")});
+    cmbFilmDetection_->setToolTip(
+        QStringLiteral("Automatic: film woven into the video's fields (3:2) is turned back into its own frames"));
+    auto* filmRow = new QHBoxLayout(film);
+    auto* filmLabel = new QLabel(QStringLiteral("Film detection:"), film);
+    filmLabel->setBuddy(cmbFilmDetection_);
+    filmRow->addWidget(filmLabel);
+    filmRow->addWidget(cmbFilmDetection_);
+    filmRow->addStretch(1);
+    return film;
+}
+
 QHBoxLayout* TPreferenceDialog::NewButtonRow()
 {
     btnDefault_ = NewButton("btnDefault", "&Default", this);
@@ -217,6 +238,7 @@ void TPreferenceDialog::FormShow()
     SetPriority(settings.Priority());
     spedCodecThreads_->setValue(settings.CodecThreads());
     spedJobs_->setValue(settings.SimultaneousJobs());
+    cmbFilmDetection_->setCurrentIndex(settings.FilmDetection() == 1 ? 0 : 1);
 }
 
 void TPreferenceDialog::KeepOneChecked(QCheckBox* clicked, QCheckBox* other)
@@ -270,6 +292,7 @@ void TPreferenceDialog::btnDefaultClick()
     SetPriority(1);
     spedCodecThreads_->setValue(DefaultCodecThreads);
     spedJobs_->setValue(DefaultJobs);
+    cmbFilmDetection_->setCurrentIndex(0);
     spedCmp_->setValue(DefaultQuality);
     trcCmp_->setValue(DefaultQuality);
 }
@@ -291,6 +314,7 @@ void TPreferenceDialog::btnOkClick()
     }
     settings.SetCodecThreads(spedCodecThreads_->value());
     settings.SetSimultaneousJobs(spedJobs_->value());
+    settings.SetFilmDetection(cmbFilmDetection_->currentIndex() == 0 ? 1 : 0);
     accept();
 }
 

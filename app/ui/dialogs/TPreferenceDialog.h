@@ -15,6 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QComboBox;
 
 namespace vek {
 
@@ -35,7 +36,7 @@ public:
     explicit TPreferenceDialog(std::string settingsPath, QWidget* parent = nullptr,
                                std::string mountsFile = "/proc/mounts");
 
-    static QSize ShownSize() { return {480, 470}; }
+    static QSize ShownSize() { return {480, 530}; }
 
     QLineEdit* edtSnapDirectory() const { return edtSnapDirectory_; }
     QPushButton* btnBrows() const { return btnBrows_; }
@@ -50,6 +51,8 @@ public:
     QRadioButton* PriorityButton(int index) const;
     QSpinBox* spedCodecThreads() const { return spedCodecThreads_; }
     QSpinBox* spedJobs() const { return spedJobs_; }
+    // "Film detection:": "Automatic" (index 0) or "Off" (1).
+    QComboBox* cmbFilmDetection() const { return cmbFilmDetection_; }
     QPushButton* btnDefault() const { return btnDefault_; }
     QPushButton* btnOk() const { return btnOk_; }
     QPushButton* btnCancel() const { return btnCancel_; }
@@ -67,6 +70,7 @@ private:
     QGroupBox* NewSnapshotGroup();
     QGroupBox* NewPriorityGroup();
     QGroupBox* NewSpeedGroup();
+    QGroupBox* NewFilmGroup();
     QHBoxLayout* NewButtonRow();
     void ConnectControls();
     void FormShow();
@@ -89,6 +93,7 @@ private:
     QButtonGroup* rdGrpPriority_ = nullptr;
     QSpinBox* spedCodecThreads_ = nullptr;
     QSpinBox* spedJobs_ = nullptr;
+    QComboBox* cmbFilmDetection_ = nullptr;
     QPushButton* btnDefault_ = nullptr;
     QPushButton* btnOk_ = nullptr;
     QPushButton* btnCancel_ = nullptr;

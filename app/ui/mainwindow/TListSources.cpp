@@ -122,7 +122,10 @@ void TListSources::OpenDrive(const QString& device)
     }
     // The list stays as it is until the disc is read and the user agreed to replace it.
     TDriveListing* drives = &drives_;
-    work_->Run<TDvdOpenResult>([drives, device = device.toStdString()] { return OpenDvdDrive(device, *drives); },
+    const bool filmDetection = WindowSettings().FilmDetection() != 0;
+    work_->Run<TDvdOpenResult>([drives, device = device.toStdString(), filmDetection] {
+                                   return OpenDvdDrive(device, *drives, filmDetection);
+                               },
                                [this](TDvdOpenResult& result) { DvdRead(result); });
 }
 
@@ -131,7 +134,8 @@ void TListSources::OpenDvdPath(const QString& path)
     if (Busy()) {
         return;
     }
-    work_->Run<TDvdOpenResult>([path = path.toStdString()] { return vek::OpenDvdPath(path); },
+    const bool filmDetection = WindowSettings().FilmDetection() != 0;
+    work_->Run<TDvdOpenResult>([path = path.toStdString(), filmDetection] { return vek::OpenDvdPath(path, filmDetection); },
                                [this](TDvdOpenResult& result) { DvdRead(result); });
 }
 
