@@ -1,5 +1,6 @@
 #include "engine/SourceCadence.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -135,7 +136,11 @@ TSourceCadence ReadSourceCadence(AVFormatContext* ic, int StreamIndex, std::dequ
     std::vector<int> frames; // repeat_pict of each decoded frame
     std::unique_ptr<TRepeatedFieldCounter> fields;
     std::string noFilters;
-    if (DetectTelecine && LoadFilterLibrary(noFilters)) {
+    // 3:2 telecine exists only at NTSC's 29.97: other streams neither need idet nor load the
+    // filter library for it.
+    const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    const bool ntsc = rate.num > 0 && rate.den > 0 && std::fabs(av_q2d(rate) * 1001.0 / 30000.0 - 1.0) < 0.01;
+    if (DetectTelecine && ntsc && LoadFilterLibrary(noFilters)) {
         fields = std::make_unique<TRepeatedFieldCounter>();
     }
     auto receive = [&] {

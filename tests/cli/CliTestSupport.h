@@ -117,6 +117,8 @@ struct TFullDecode {
 };
 
 // Counts the sign changes of a frame's first channel (planar or packed float or 16-bit).
+// Samples within 1 % of full scale count for neither sign: a codec's low ringing after the
+// sound ends is not the tone.
 inline void CountCrossings(const AVFrame* frame, std::int64_t& crossings, int& lastSign, std::int64_t& samples)
 {
     const auto format = static_cast<AVSampleFormat>(frame->format);
@@ -129,7 +131,10 @@ inline void CountCrossings(const AVFrame* frame, std::int64_t& crossings, int& l
         case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t*>(frame->data[0])[i * step]; break;
         default: return;
         }
-        const int sign = v > 0 ? 1 : v < 0 ? -1 : 0;
+        const double quiet = av_get_packed_sample_fmt(format) == AV_SAMPLE_FMT_FLT ? 0.01
+                             : av_get_packed_sample_fmt(format) == AV_SAMPLE_FMT_S16 ? 327.0
+                                                                                     : 21474836.0;
+        const int sign = v > quiet ? 1 : v < -quiet ? -1 : 0;
         if (sign != 0) {
             crossings += lastSign != 0 && sign != lastSign ? 1 : 0;
             lastSign = sign;
